@@ -1,0 +1,38 @@
+# Every dependency is a Debian package installed by scripts/setup.sh.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(glm REQUIRED)
+
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+add_library(ih::bullet INTERFACE IMPORTED)
+target_link_libraries(ih::bullet INTERFACE PkgConfig::BULLET)
+
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+add_library(ih::libzip INTERFACE IMPORTED)
+target_link_libraries(ih::libzip INTERFACE PkgConfig::LIBZIP)
+
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIB Recast REQUIRED)
+find_library(DETOUR_LIB Detour REQUIRED)
+find_library(DETOUR_CROWD_LIB DetourCrowd REQUIRED)
+add_library(ih::recast INTERFACE IMPORTED)
+target_include_directories(ih::recast INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(ih::recast INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB})
+
+add_library(ih::deps_core INTERFACE IMPORTED)
+target_link_libraries(ih::deps_core INTERFACE nlohmann_json::nlohmann_json spdlog::spdlog glm::glm)
+target_compile_definitions(ih::deps_core INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+
+if(IRONHAWK_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(IRONHAWK_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

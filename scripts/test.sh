@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Set up, build and run the whole test suite (ctest). With SANITIZE=1 also a Debug build
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+"$root/scripts/setup.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
+ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+if [[ "${SANITIZE:-0}" == 1 ]]; then
+  "$root/scripts/setup.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DIRONHAWK_SANITIZE=ON -DIRONHAWK_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+fi

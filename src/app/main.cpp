@@ -1,0 +1,2 @@
+// The ironhawk command.
+int main() { return 0; }

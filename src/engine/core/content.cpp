@@ -1,0 +1,422 @@
+#include "engine/core/content.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace ih {
+
+namespace fs = std::filesystem;
+
+json ReadJsonFile(const fs::path& file, std::vector<std::string>& errors, const std::string& label) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        errors.push_back(label + ": cannot be read");
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json j = json::parse(ss.str(), nullptr, false);
+    if (j.is_discarded()) {
+        // Parse again with exceptions for the position of the fault.
+        try {
+            (void)json::parse(ss.str());
+        } catch (const json::parse_error& e) {
+            errors.push_back(label + ": not valid JSON: " + e.what());
+            return nullptr;
+        }
+        errors.push_back(label + ": not valid JSON");
+        return nullptr;
+    }
+    return j;
+}
+
+// Reads one file's entities into a world: pass one creates every entity and component and
+// records ids, pass two reads fields (so references may point forward in the file).
+class SceneLoader : public LoadContext {
+public:
+    SceneLoader(World& w, const ContentLibrary* lib, std::string file, std::vector<std::string>& errors)
+        : world_(w), lib_(lib), file_(std::move(file)), errors_(errors) {}
+
+    void Error(std::string what) override {
+        errors_.push_back(file_ + ": " + Path() + ": " + std::move(what));
+        ++count_;
+    }
+    int count() const { return count_; }
+
+    Object* ResolveObject(std::string_view id, const TypeInfo& want) override {
+        auto wrong = [&](Object* o) -> Object* {
+            Error("\"" + std::string(id) + "\" is " + o->Type().name + ", expected " + want.name);
+            return nullptr;
+        };
+        if (auto it = ids_.find(std::string(id)); it != ids_.end()) {
+            Object* o = it->second;
+            if (o->Type().IsA(want)) return o;
+            if (auto* e = dynamic_cast<Entity*>(o); e && want.kind == TypeKind::Component) {
+                for (auto& c : e->components())
+                    if (c->Type().IsA(want)) return c.get();
+                Error("entity \"" + std::string(id) + "\" has no " + want.name);
+                return nullptr;
+            }
+            return wrong(o);
+        }
+        if (lib_)
+            if (Asset* a = lib_->FindAsset(id)) return a->Type().IsA(want) ? a : wrong(a);
+        Error("no object with id \"" + std::string(id) + "\"");
+        return nullptr;
+    }
+
+    const Template* ResolveTemplate(std::string_view name) override {
+        const Template* t = lib_ ? lib_->FindTemplate(name) : nullptr;
+        if (!t) Error("no template named \"" + std::string(name) + "\"");
+        return t;
+    }
+
+    void Register(const std::string& id, Object* o) {
+        if (id.empty()) return;
+        if (!ids_.emplace(id, o).second) Error("duplicate id \"" + id + "\"");
+    }
+
+    // Pass one.
+    Entity* CreateEntity(const json& j, Entity* parent) {
+        if (!j.is_object()) {
+            Expect(*this, "entity object", j);
+            return nullptr;
+        }
+        static const char* keys[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                     "scale", "components", "children"};
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys) known |= it.key() == k;
+            if (!known) {
+                PathScope p(*this, it.key());
+                Error("unknown entity key \"" + it.key() + "\"");
+            }
+        }
+        std::string name = "Entity";
+        if (j.contains("name")) {
+            PathScope p(*this, "name");
+            Codec<std::string>::Load(name, j["name"], *this);
+        }
+        Entity* e = world_.CreateEntity(name, parent);
+        if (j.contains("id")) {
+            PathScope p(*this, "id");
+            if (j["id"].is_string()) Register(j["id"].get<std::string>(), e);
+            else Expect(*this, "string", j["id"]);
+        }
+        if (j.contains("tag")) {
+            PathScope p(*this, "tag");
+            std::string tag;
+            Codec<std::string>::Load(tag, j["tag"], *this);
+            if (!tag.empty()) e->SetTag(tag);
+        }
+        if (j.contains("layer")) {
+            PathScope p(*this, "layer");
+            int32_t layer = 0;
+            Codec<int32_t>::Load(layer, j["layer"], *this);
+            if (layer < 0 || layer > 31) Error("expected a layer 0..31, found " + std::to_string(layer));
+            else e->SetLayer(layer);
+        }
+        if (j.contains("active")) {
+            PathScope p(*this, "active");
+            bool on = true;
+            Codec<bool>::Load(on, j["active"], *this);
+            e->activeSelf_ = on;
+        }
+        Vec3 v{0};
+        Quat q{1, 0, 0, 0};
+        if (j.contains("position")) {
+            PathScope p(*this, "position");
+            Codec<Vec3>::Load(v, j["position"], *this);
+            e->localPos_ = v;
+        }
+        if (j.contains("rotation")) {
+            PathScope p(*this, "rotation");
+            Codec<Quat>::Load(q, j["rotation"], *this);
+            e->localRot_ = q;
+        }
+        if (j.contains("scale")) {
+            PathScope p(*this, "scale");
+            v = Vec3(1);
+            Codec<Vec3>::Load(v, j["scale"], *this);
+            e->localScale_ = v;
+        }
+        if (j.contains("components")) {
+            PathScope p(*this, "components");
+            const json& cs = j["components"];
+            if (!cs.is_array()) Expect(*this, "array", cs);
+            else
+                for (size_t i = 0; i < cs.size(); ++i) {
+                    PathScope pi(*this, std::to_string(i));
+                    CreateComponent(e, cs[i]);
+                }
+        }
+        if (j.contains("children")) {
+            PathScope p(*this, "children");
+            const json& ch = j["children"];
+            if (!ch.is_array()) Expect(*this, "array", ch);
+            else
+                for (size_t i = 0; i < ch.size(); ++i) {
+                    PathScope pi(*this, std::to_string(i));
+                    CreateEntity(ch[i], e);
+                }
+        }
+        return e;
+    }
+
+    void CreateComponent(Entity* e, const json& j) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            Expect(*this, "component object with a \"type\"", j);
+            return;
+        }
+        const std::string type = j["type"].get<std::string>();
+        const TypeInfo* t = Types().Find(type);
+        if (!t || t->kind != TypeKind::Component || !t->create) {
+            PathScope p(*this, "type");
+            Error("unknown component type \"" + type + "\"");
+            return;
+        }
+        Component* c = e->AddComponent(*t);
+        if (!c) return;
+        if (j.contains("id")) {
+            PathScope p(*this, "id");
+            if (j["id"].is_string()) Register(j["id"].get<std::string>(), c);
+            else Expect(*this, "string", j["id"]);
+        }
+        if (j.contains("enabled")) {
+            PathScope p(*this, "enabled");
+            bool on = true;
+            Codec<bool>::Load(on, j["enabled"], *this);
+            c->enabled_ = on;
+        }
+        pendingFields_.push_back({c, &j, Path()});
+    }
+
+    // Pass two.
+    void LoadAllFields() {
+        for (auto& pf : pendingFields_) {
+            // Re-enter the component's path for messages.
+            std::vector<std::string> parts;
+            std::stringstream ss(pf.path);
+            std::string part;
+            while (std::getline(ss, part, '/'))
+                if (!part.empty()) parts.push_back(part);
+            for (auto& p : parts) Push(p);
+            LoadFields(pf.c->Type(), static_cast<Object*>(pf.c), *pf.j, *this, {"type", "id", "enabled"});
+            for (size_t i = 0; i < parts.size(); ++i) Pop();
+        }
+    }
+
+private:
+    struct PendingFields {
+        Component* c;
+        const json* j;
+        std::string path;
+    };
+    World& world_;
+    const ContentLibrary* lib_;
+    std::string file_;
+    std::vector<std::string>& errors_;
+    int count_ = 0;
+    std::unordered_map<std::string, Object*> ids_;
+    std::vector<PendingFields> pendingFields_;
+};
+
+bool InstantiateScene(World& world, const ContentLibrary& lib, const json& doc, const std::string& file,
+                      std::vector<std::string>& errors, std::vector<Entity*>* roots) {
+    SceneLoader loader(world, &lib, file, errors);
+    if (!doc.is_object() || !doc.contains("entities") || !doc["entities"].is_array()) {
+        loader.Error("expected an object with an \"entities\" array");
+        return false;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "entities" && it.key() != "settings") {
+            PathScope p(loader, it.key());
+            loader.Error("unknown key \"" + it.key() + "\"");
+        }
+    world.BeginBatch();
+    std::vector<Entity*> made;
+    {
+        PathScope p(loader, "entities");
+        const json& es = doc["entities"];
+        for (size_t i = 0; i < es.size(); ++i) {
+            PathScope pi(loader, std::to_string(i));
+            if (Entity* e = loader.CreateEntity(es[i], nullptr)) made.push_back(e);
+        }
+    }
+    loader.LoadAllFields();
+    if (loader.count() > 0) {
+        for (Entity* e : made) world.DestroyImmediate(e);
+        world.EndBatch();
+        world.Reap();
+        return false;
+    }
+    world.EndBatch();
+    if (roots) *roots = made;
+    return true;
+}
+
+// --- The library ------------------------------------------------------------------------
+
+ContentLibrary::ContentLibrary() : protos_(std::make_unique<World>()) {
+    protos_->BeginBatch();  // prototypes never run a hook
+}
+ContentLibrary::~ContentLibrary() = default;
+
+const Template* ContentLibrary::FindTemplate(std::string_view name) const {
+    auto it = templates_.find(std::string(name));
+    return it == templates_.end() ? nullptr : it->second.get();
+}
+
+Asset* ContentLibrary::FindAsset(std::string_view id) const {
+    auto it = assets_.find(std::string(id));
+    return it == assets_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> ContentLibrary::TemplateNames() const {
+    std::vector<std::string> names;
+    for (auto& [n, t] : templates_) names.push_back(n);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ContentLibrary::AddAssets(const json& doc, const std::string& file, std::vector<std::string>& errors) {
+    return AddAssetDocs({{&doc, file}}, errors);
+}
+
+// Every asset of every document exists before any field is read, so assets may refer to each
+// other across files.
+bool ContentLibrary::AddAssetDocs(const std::vector<std::pair<const json*, std::string>>& docs,
+                                  std::vector<std::string>& errors) {
+    struct Made {
+        Asset* asset;
+        size_t doc, index;
+    };
+    std::vector<Made> made;
+    std::vector<std::unique_ptr<SceneLoader>> ctxs;
+    int bad = 0;
+    for (size_t d = 0; d < docs.size(); ++d) {
+        ctxs.push_back(std::make_unique<SceneLoader>(*protos_, this, docs[d].second, errors));
+        SceneLoader& ctx = *ctxs.back();
+        const json& doc = *docs[d].first;
+        if (!doc.is_object() || !doc.contains("assets") || !doc["assets"].is_array()) {
+            ctx.Error("expected an object with an \"assets\" array");
+            continue;
+        }
+        PathScope p(ctx, "assets");
+        const json& as = doc["assets"];
+        for (size_t i = 0; i < as.size(); ++i) {
+            PathScope pi(ctx, std::to_string(i));
+            const json& a = as[i];
+            if (!a.is_object() || !a.contains("type") || !a["type"].is_string() || !a.contains("id") ||
+                !a["id"].is_string()) {
+                Expect(ctx, "asset object with \"type\" and \"id\" strings", a);
+                continue;
+            }
+            const std::string type = a["type"].get<std::string>(), id = a["id"].get<std::string>();
+            const TypeInfo* t = Types().Find(type);
+            if (!t || t->kind != TypeKind::Asset || !t->create) {
+                PathScope pt(ctx, "type");
+                ctx.Error("unknown asset type \"" + type + "\"");
+                continue;
+            }
+            if (assets_.count(id)) {
+                PathScope pt(ctx, "id");
+                ctx.Error("duplicate asset id \"" + id + "\"");
+                continue;
+            }
+            auto* asset = static_cast<Asset*>(t->create());
+            asset->id_ = id;
+            assets_.emplace(id, std::unique_ptr<Asset>(asset));
+            assetOrder_.push_back(asset);
+            made.push_back({asset, d, i});
+        }
+    }
+    for (const Made& m : made) {
+        SceneLoader& ctx = *ctxs[m.doc];
+        PathScope p(ctx, "assets");
+        PathScope pi(ctx, std::to_string(m.index));
+        LoadFields(m.asset->Type(), static_cast<Object*>(m.asset), (*docs[m.doc].first)["assets"][m.index], ctx,
+                   {"type", "id"});
+    }
+    for (auto& c : ctxs) bad += c->count();
+    return bad == 0;
+}
+
+bool ContentLibrary::AddTemplate(const std::string& name, const json& doc, const std::string& file,
+                                 std::vector<std::string>& errors) {
+    auto t = std::make_unique<Template>();
+    t->name_ = name;
+    t->file_ = file;
+    t->doc_ = doc;
+    Template* raw = t.get();
+    templates_[name] = std::move(t);
+    return BuildTemplate(*raw, errors);
+}
+
+bool ContentLibrary::BuildTemplate(Template& t, std::vector<std::string>& errors) {
+    SceneLoader loader(*protos_, this, t.file_, errors);
+    const json& doc = t.doc_;
+    if (!doc.is_object() || !doc.contains("entities") || !doc["entities"].is_array() ||
+        doc["entities"].size() != 1) {
+        loader.Error("expected an object with an \"entities\" array of exactly one root entity");
+        return false;
+    }
+    Entity* root = nullptr;
+    {
+        PathScope p(loader, "entities");
+        PathScope p0(loader, "0");
+        root = loader.CreateEntity(doc["entities"][0], nullptr);
+    }
+    loader.LoadAllFields();
+    if (loader.count() > 0) {
+        if (root) protos_->DestroyImmediate(root);
+        return false;
+    }
+    t.root_ = root;
+    return true;
+}
+
+bool ContentLibrary::Load(const fs::path& folder, std::vector<std::string>& errors) {
+    folder_ = folder;
+    const size_t before = errors.size();
+    auto files = [&](const fs::path& dir) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) return out;
+        for (auto& e : fs::recursive_directory_iterator(dir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto label = [&](const fs::path& p) { return fs::relative(p, folder.parent_path()).generic_string(); };
+    // Templates and assets may name each other: register every template, create and read
+    // every asset, then build the templates.
+    std::vector<Template*> pending;
+    for (auto& f : files(folder / "templates")) {
+        json doc = ReadJsonFile(f, errors, label(f));
+        if (doc.is_null()) continue;
+        auto t = std::make_unique<Template>();
+        t->name_ = fs::relative(f, folder / "templates").replace_extension().generic_string();
+        t->file_ = label(f);
+        t->doc_ = std::move(doc);
+        pending.push_back(t.get());
+        templates_[t->name_] = std::move(t);
+    }
+    std::vector<json> assetDocs;
+    std::vector<std::string> assetLabels;
+    for (auto& f : files(folder / "assets")) {
+        json doc = ReadJsonFile(f, errors, label(f));
+        if (doc.is_null()) continue;
+        assetDocs.push_back(std::move(doc));
+        assetLabels.push_back(label(f));
+    }
+    std::vector<std::pair<const json*, std::string>> docs;
+    for (size_t i = 0; i < assetDocs.size(); ++i) docs.emplace_back(&assetDocs[i], assetLabels[i]);
+    AddAssetDocs(docs, errors);
+    for (Template* t : pending) BuildTemplate(*t, errors);
+    return errors.size() == before;
+}
+
+}  // namespace ih

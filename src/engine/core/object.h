@@ -1,0 +1,96 @@
+#pragma once
+// Objects and weak handles. Every entity, component and asset is an Object. A Ref<T> points at
+// an Object through a small anchor that outlives it: once the object is destroyed the anchor
+// reads empty for ever, so a handle is never revalidated by a later object (in the same
+// memory or another world). Checking a handle is one load and one compare.
+#include <cstdint>
+#include <type_traits>
+
+namespace ih {
+
+struct TypeInfo;
+class Object;
+
+struct Anchor {
+    Object* target = nullptr;
+    uint32_t weak = 0;    // Ref<T>s pointing here
+    uint32_t retain = 0;  // Retained<T>s keeping the target's memory alive
+};
+
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    virtual const TypeInfo& Type() const = 0;
+    static const TypeInfo& StaticType();
+
+    Anchor* GetAnchor() {
+        if (!anchor_) anchor_ = new Anchor{this};
+        return anchor_;
+    }
+    bool IsAlive() const { return !dead_; }
+
+protected:
+    friend class World;
+    friend class Entity;
+    // Called when the object leaves the world: handles read empty from here on.
+    void Orphan();
+    bool dead_ = false;
+
+private:
+    Anchor* anchor_ = nullptr;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : a_(p && p->IsAlive() ? p->GetAnchor() : nullptr) { Acquire(); }
+    Ref(const Ref& o) : a_(o.a_) { Acquire(); }
+    Ref(Ref&& o) noexcept : a_(o.a_) { o.a_ = nullptr; }
+    template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0>
+    Ref(const Ref<U>& o) : Ref(o.get()) {}
+    ~Ref() { Release(); }
+    Ref& operator=(const Ref& o) {
+        if (a_ != o.a_) {
+            Release();
+            a_ = o.a_;
+            Acquire();
+        }
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) {
+            Release();
+            a_ = o.a_;
+            o.a_ = nullptr;
+        }
+        return *this;
+    }
+    Ref& operator=(T* p) { return *this = Ref(p); }
+
+    T* get() const { return a_ && a_->target ? static_cast<T*>(a_->target) : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { Release(); }
+    Anchor* anchor() const { return a_; }
+
+private:
+    void Acquire() {
+        if (a_) ++a_->weak;
+    }
+    void Release() {
+        if (a_ && --a_->weak == 0 && !a_->target && a_->retain == 0) delete a_;
+        a_ = nullptr;
+    }
+    Anchor* a_ = nullptr;
+};
+
+}  // namespace ih

@@ -1,0 +1,116 @@
+#pragma once
+// Agents walking on a navigation mesh, steering around each other (obstacle avoidance and
+// separation). Handles stay valid until the agent is removed; a stale handle is ignored.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+class dtCrowd;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace ih {
+
+class NavMesh;
+
+struct NavAgentId {
+    uint32_t value = 0;  // 0: no agent
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const NavAgentId&) const = default;
+};
+
+struct NavAgentParams {
+    float radius = 0.5f;
+    float height = 2.0f;
+    float speed = 3.5f;         // m/s, upper bound
+    float acceleration = 8.0f;  // m/s², bounds every change of velocity
+    float stoppingDistance = 0.0f;
+};
+
+struct NavCrowdSettings {
+    int maxAgents = 1024;        // at most 65535
+    float maxAgentRadius = 1.0f;
+    // Half extents of the box where an agent's start or destination is looked for.
+    glm::vec3 searchExtents{8.0f, 8.0f, 8.0f};
+};
+
+class NavCrowd {
+public:
+    ~NavCrowd();
+    NavCrowd(const NavCrowd&) = delete;
+    NavCrowd& operator=(const NavCrowd&) = delete;
+
+    // The mesh must outlive the crowd.
+    static std::unique_ptr<NavCrowd> Create(NavMesh& mesh, const NavCrowdSettings& settings,
+                                            std::string* error);
+
+    // Placed on the nearest mesh point; no agent (and a warning) when there is none in reach,
+    // the parameters are bad or the crowd is full.
+    NavAgentId Add(const glm::vec3& position, const NavAgentParams& params);
+    void Remove(NavAgentId id);
+    bool IsValid(NavAgentId id) const;
+    int AgentCount() const { return int(active_.size()); }
+
+    // Walks to the reachable mesh point nearest to `point` within the search extents. False
+    // (with a warning) when there is none: the agent then stands.
+    bool SetDestination(NavAgentId id, const glm::vec3& point);
+    void ClearDestination(NavAgentId id);
+    // A halted agent stands still but keeps its destination; un-halting resumes.
+    void SetHalted(NavAgentId id, bool halted);
+    void SetSpeed(NavAgentId id, float speed);
+    void SetAcceleration(NavAgentId id, float acceleration);
+    void SetStoppingDistance(NavAgentId id, float distance);
+    // Moves the agent at once to the mesh point nearest to `position`; keeps its destination.
+    bool Warp(NavAgentId id, const glm::vec3& position);
+
+    glm::vec3 Position(NavAgentId id) const;
+    glm::vec3 Velocity(NavAgentId id) const;
+    std::optional<glm::vec3> Destination(NavAgentId id) const;
+    bool IsHalted(NavAgentId id) const;
+    // A path to the destination is known (it may still be partial while being extended).
+    bool HasPath(NavAgentId id) const;
+    bool PathPending(NavAgentId id) const;
+    // Within the stopping distance of the destination (the agent is stopping or stopped).
+    bool Arrived(NavAgentId id) const;
+    // Along the path corners; nothing without a destination or while the path is pending.
+    std::optional<float> RemainingDistance(NavAgentId id);
+
+    void Update(float dt);
+
+private:
+    struct Agent {
+        uint16_t generation = 1;
+        bool alive = false;
+        bool hasDestination = false;
+        bool halted = false;
+        bool arrived = false;
+        float speed = 0, acceleration = 0, stoppingDistance = 0;
+        uint32_t destinationRef = 0;
+        glm::vec3 destination{0.0f};
+        int activeSlot = -1;  // position in active_
+    };
+
+    NavCrowd() = default;
+    int Index(NavAgentId id) const;
+    void ApplyParams(int index);
+    bool Resolve(int index, const glm::vec3& point, glm::vec3* target, uint32_t* ref);
+    float LowerBoundRemaining(int index) const;
+    std::optional<float> ExactRemaining(int index);
+    void UpdateArrival(int index, float dt);
+
+    NavMesh* mesh_ = nullptr;
+    dtCrowd* crowd_ = nullptr;
+    dtNavMeshQuery* query_ = nullptr;
+    std::unique_ptr<dtQueryFilter> filter_;
+    NavCrowdSettings settings_;
+    std::vector<Agent> agents_;
+    std::vector<int> active_;
+    std::vector<float> corners_;
+    std::vector<uint32_t> candidates_;
+};
+
+}  // namespace ih
