@@ -15,6 +15,7 @@ namespace ih {
 namespace {
 
 constexpr float kArriveEpsilon = 0.05f;  // arrival when no stopping distance is set
+constexpr float kStallSpeed = 0.1f;
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxCorners = 512;  // corridors hold at most 256 polygons
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
@@ -414,8 +415,13 @@ void NavCrowd::UpdateArrival(int index, float dt) {
         return;
     }
     if (!complete) return;
-    const float threshold = std::max(a.stoppingDistance, kArriveEpsilon) +
-                            BrakingDistance(dtVlen(ag->vel), a.acceleration, dt);
+    // Steering keeps an agent a radius away from walls, so a goal on the mesh edge can
+    // stall it short of the goal: standing that close counts as arrived too.
+    const float speed = dtVlen(ag->vel);
+    const float braking = std::max(a.stoppingDistance, kArriveEpsilon) +
+                          BrakingDistance(speed, a.acceleration, dt);
+    const float threshold =
+        speed < kStallSpeed ? std::max(braking, ag->params.radius + kArriveEpsilon) : braking;
     if (lower > threshold) return;
     if (ExactRemaining(index).value_or(lower) > threshold) return;
     a.arrived = true;

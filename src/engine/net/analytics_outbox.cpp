@@ -19,294 +19,302 @@ namespace {
 
 using Json = nlohmann::ordered_json;  // keeps seq, event, t in that order
 
-Json ToJson(const OutboxEvent& e) { return Json{{"seq", e.seq}, {"event", e.event}, {"t", e.t}}; }
+Json ToJson(const OutboxEvent& e) {
+    return Json{{"seq", e.seq}, {"event", e.event}, {"t", e.t}};
+}
 
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-std::string Line(const OutboxEvent& e) { return Dump(ToJson(e)) + '\n'; }
+std::string Line(const OutboxEvent& e) {
+    return Dump(ToJson(e)) + '\n';
+}
 
 bool ParseLine(std::string_view line, OutboxEvent* out) {
-  Json j = Json::parse(line.begin(), line.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
-  auto seq = j.find("seq"), event = j.find("event"), t = j.find("t");
-  if (seq == j.end() || !seq->is_number_unsigned() || event == j.end() || !event->is_string() ||
-      t == j.end() || !t->is_number_integer())
-    return false;
-  out->seq = seq->get<uint64_t>();
-  out->event = event->get<std::string>();
-  out->t = t->get<int64_t>();
-  return out->seq > 0;
+    Json j = Json::parse(line.begin(), line.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return false;
+    auto seq = j.find("seq"), event = j.find("event"), t = j.find("t");
+    if (seq == j.end() || !seq->is_number_unsigned() || event == j.end() || !event->is_string() ||
+        t == j.end() || !t->is_number_integer())
+        return false;
+    out->seq = seq->get<uint64_t>();
+    out->event = event->get<std::string>();
+    out->t = t->get<int64_t>();
+    return out->seq > 0;
 }
 
 int64_t NowMillis() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 bool WriteAll(int fd, const std::string& s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
+    const char* p = s.data();
+    size_t n = s.size();
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
 
 AnalyticsOutbox::AnalyticsOutbox(std::filesystem::path file, size_t maxEvents)
     : file_(std::move(file)), maxEvents_(std::max<size_t>(maxEvents, 1)) {
-  std::lock_guard lock(mu_);
-  std::error_code ec;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  Load();
-  OpenForAppend();
+    std::lock_guard lock(mu_);
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    Load();
+    OpenForAppend();
 }
 
 AnalyticsOutbox::~AnalyticsOutbox() {
-  if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void AnalyticsOutbox::Load() {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return;  // no outbox yet
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string data = ss.str();
-  size_t dropped = 0, lines = 0;
-  for (size_t pos = 0; pos < data.size();) {
-    size_t end = data.find('\n', pos);
-    if (end == std::string::npos) {
-      log::Warning("analytics outbox '{}': dropped a torn last line", file_.string());
-      ++dropped;
-      break;
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return;  // no outbox yet
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string data = ss.str();
+    size_t dropped = 0, lines = 0;
+    for (size_t pos = 0; pos < data.size();) {
+        size_t end = data.find('\n', pos);
+        if (end == std::string::npos) {
+            log::Warning("analytics outbox '{}': dropped a torn last line", file_.string());
+            ++dropped;
+            break;
+        }
+        std::string_view line(data.data() + pos, end - pos);
+        pos = end + 1;
+        ++lines;
+        OutboxEvent e;
+        if (!ParseLine(line, &e) || e.seq < nextSeq_) {
+            ++dropped;
+            continue;
+        }
+        nextSeq_ = e.seq + 1;
+        events_.push_back(std::move(e));
     }
-    std::string_view line(data.data() + pos, end - pos);
-    pos = end + 1;
-    ++lines;
-    OutboxEvent e;
-    if (!ParseLine(line, &e) || e.seq < nextSeq_) {
-      ++dropped;
-      continue;
-    }
-    nextSeq_ = e.seq + 1;
-    events_.push_back(std::move(e));
-  }
-  if (dropped > 0)
-    log::Warning("analytics outbox '{}': dropped {} unreadable line(s)", file_.string(), dropped);
-  fileBytes_ = data.size();
-  fileLines_ = lines;
-  size_t before = events_.size();
-  Trim();
-  // Never append after a torn line: rewrite what was read.
-  if (dropped > 0 || events_.size() != before) Rewrite();
+    if (dropped > 0)
+        log::Warning("analytics outbox '{}': dropped {} unreadable line(s)", file_.string(),
+                     dropped);
+    fileBytes_ = data.size();
+    fileLines_ = lines;
+    size_t before = events_.size();
+    Trim();
+    // Never append after a torn line: rewrite what was read.
+    if (dropped > 0 || events_.size() != before) Rewrite();
 }
 
 void AnalyticsOutbox::OpenForAppend() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    int e = errno;
-    log::Error("analytics outbox '{}': cannot open: {}", file_.string(), std::strerror(e));
-  }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        int e = errno;
+        log::Error("analytics outbox '{}': cannot open: {}", file_.string(), std::strerror(e));
+    }
 }
 
 void AnalyticsOutbox::Trim() {
-  if (events_.size() <= maxEvents_) return;
-  if (!warnedFull_) {
-    log::Warning("analytics outbox '{}' is full ({} events): dropping the oldest", file_.string(),
-                 maxEvents_);
-    warnedFull_ = true;
-  }
-  events_.erase(events_.begin(), events_.begin() + (events_.size() - maxEvents_));
+    if (events_.size() <= maxEvents_) return;
+    if (!warnedFull_) {
+        log::Warning("analytics outbox '{}' is full ({} events): dropping the oldest",
+                     file_.string(), maxEvents_);
+        warnedFull_ = true;
+    }
+    events_.erase(events_.begin(), events_.begin() + (events_.size() - maxEvents_));
 }
 
 bool AnalyticsOutbox::Rewrite() {
-  std::filesystem::path tmp = file_;
-  tmp += ".tmp";
-  auto fail = [&](const char* what) {
-    int e = errno;
-    log::Error("analytics outbox '{}': {}: {}", file_.string(), what, std::strerror(e));
-    dirty_ = true;
-    return false;
-  };
-  std::string all;
-  for (const OutboxEvent& e : events_) all += Line(e);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot write the temporary file");
-  bool ok = WriteAll(fd, all) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
-    bool r = fail("cannot replace the file");
-    ::unlink(tmp.c_str());
-    return r;
-  }
-  SyncFolder(file_.parent_path());
-  fileBytes_ = all.size();
-  fileLines_ = events_.size();
-  dirty_ = false;
-  OpenForAppend();  // the old descriptor points at the replaced file
-  return true;
+    std::filesystem::path tmp = file_;
+    tmp += ".tmp";
+    auto fail = [&](const char* what) {
+        int e = errno;
+        log::Error("analytics outbox '{}': {}: {}", file_.string(), what, std::strerror(e));
+        dirty_ = true;
+        return false;
+    };
+    std::string all;
+    for (const OutboxEvent& e : events_) all += Line(e);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot write the temporary file");
+    bool ok = WriteAll(fd, all) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
+        bool r = fail("cannot replace the file");
+        ::unlink(tmp.c_str());
+        return r;
+    }
+    SyncFolder(file_.parent_path());
+    fileBytes_ = all.size();
+    fileLines_ = events_.size();
+    dirty_ = false;
+    OpenForAppend();  // the old descriptor points at the replaced file
+    return true;
 }
 
 bool AnalyticsOutbox::Append(std::string_view eventId) {
-  std::lock_guard lock(mu_);
-  OutboxEvent e{nextSeq_++, std::string(eventId), NowMillis()};
-  std::string line = Line(e);
-  events_.push_back(std::move(e));
-  Trim();
-  // Lazily compact: the file may run a little past the bound, load trims it again.
-  size_t slack = std::max<size_t>(16, maxEvents_ / 8);
-  if (dirty_ || fd_ < 0 || fileLines_ + 1 > maxEvents_ + slack) return Rewrite();
-  // One write of the whole line, so a crash can only tear the last line.
-  ssize_t w = ::write(fd_, line.data(), line.size());
-  if (w != static_cast<ssize_t>(line.size())) {
-    int err = w < 0 ? errno : ENOSPC;
-    log::Error("analytics outbox '{}': cannot append: {}", file_.string(), std::strerror(err));
-    if (::ftruncate(fd_, static_cast<off_t>(fileBytes_)) != 0) OpenForAppend();
-    dirty_ = true;
-    return false;
-  }
-  fileBytes_ += line.size();
-  ++fileLines_;
-  if (::fsync(fd_) != 0) {
-    int err = errno;
-    log::Error("analytics outbox '{}': cannot sync: {}", file_.string(), std::strerror(err));
-    dirty_ = true;
-    return false;
-  }
-  return true;
+    std::lock_guard lock(mu_);
+    OutboxEvent e{nextSeq_++, std::string(eventId), NowMillis()};
+    std::string line = Line(e);
+    events_.push_back(std::move(e));
+    Trim();
+    // Lazily compact: the file may run a little past the bound, load trims it again.
+    size_t slack = std::max<size_t>(16, maxEvents_ / 8);
+    if (dirty_ || fd_ < 0 || fileLines_ + 1 > maxEvents_ + slack) return Rewrite();
+    // One write of the whole line, so a crash can only tear the last line.
+    ssize_t w = ::write(fd_, line.data(), line.size());
+    if (w != static_cast<ssize_t>(line.size())) {
+        int err = w < 0 ? errno : ENOSPC;
+        log::Error("analytics outbox '{}': cannot append: {}", file_.string(), std::strerror(err));
+        if (::ftruncate(fd_, static_cast<off_t>(fileBytes_)) != 0) OpenForAppend();
+        dirty_ = true;
+        return false;
+    }
+    fileBytes_ += line.size();
+    ++fileLines_;
+    if (::fsync(fd_) != 0) {
+        int err = errno;
+        log::Error("analytics outbox '{}': cannot sync: {}", file_.string(), std::strerror(err));
+        dirty_ = true;
+        return false;
+    }
+    return true;
 }
 
 std::vector<OutboxEvent> AnalyticsOutbox::List() const {
-  std::lock_guard lock(mu_);
-  return {events_.begin(), events_.end()};
+    std::lock_guard lock(mu_);
+    return {events_.begin(), events_.end()};
 }
 
 std::vector<OutboxEvent> AnalyticsOutbox::Oldest(size_t max) const {
-  std::lock_guard lock(mu_);
-  size_t n = std::min(max, events_.size());
-  return {events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(n)};
+    std::lock_guard lock(mu_);
+    size_t n = std::min(max, events_.size());
+    return {events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(n)};
 }
 
 size_t AnalyticsOutbox::Size() const {
-  std::lock_guard lock(mu_);
-  return events_.size();
+    std::lock_guard lock(mu_);
+    return events_.size();
 }
 
 bool AnalyticsOutbox::Clear() {
-  std::lock_guard lock(mu_);
-  events_.clear();
-  return Rewrite();
+    std::lock_guard lock(mu_);
+    events_.clear();
+    return Rewrite();
 }
 
 bool AnalyticsOutbox::RemoveUpTo(uint64_t seq) {
-  std::lock_guard lock(mu_);
-  auto end = std::find_if(events_.begin(), events_.end(),
-                          [&](const OutboxEvent& e) { return e.seq > seq; });
-  if (end == events_.begin()) return true;
-  events_.erase(events_.begin(), end);
-  return Rewrite();
+    std::lock_guard lock(mu_);
+    auto end = std::find_if(events_.begin(), events_.end(),
+                            [&](const OutboxEvent& e) { return e.seq > seq; });
+    if (end == events_.begin()) return true;
+    events_.erase(events_.begin(), end);
+    return Rewrite();
 }
 
 // --- Uploader ---
 
 AnalyticsUploader::AnalyticsUploader(AnalyticsOutbox& outbox, UploaderOptions opts)
     : outbox_(outbox), opts_(std::move(opts)) {
-  opts_.batchSize = std::max<size_t>(opts_.batchSize, 1);
-  opts_.retryMin = std::max(opts_.retryMin, 0.001);
-  opts_.retryMax = std::max(opts_.retryMax, opts_.retryMin);
-  thread_ = std::thread([this] { Run(); });
+    opts_.batchSize = std::max<size_t>(opts_.batchSize, 1);
+    opts_.retryMin = std::max(opts_.retryMin, 0.001);
+    opts_.retryMax = std::max(opts_.retryMax, opts_.retryMin);
+    thread_ = std::thread([this] { Run(); });
 }
 
 AnalyticsUploader::~AnalyticsUploader() {
-  {
-    std::lock_guard lock(mu_);
-    stop_ = true;
-  }
-  cv_.notify_all();
-  thread_.join();
+    {
+        std::lock_guard lock(mu_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
 }
 
 bool AnalyticsUploader::SetUrl(std::string url) {
-  std::string why;
-  if (!url.empty() && !IsWebUrl(url, &why)) {
-    log::Warning("analytics upload address refused: {}", why);
-    return false;
-  }
-  {
-    std::lock_guard lock(mu_);
-    url_ = std::move(url);
-    urlChanged_ = true;
-  }
-  cv_.notify_all();
-  return true;
+    std::string why;
+    if (!url.empty() && !IsWebUrl(url, &why)) {
+        log::Warning("analytics upload address refused: {}", why);
+        return false;
+    }
+    {
+        std::lock_guard lock(mu_);
+        url_ = std::move(url);
+        urlChanged_ = true;
+    }
+    cv_.notify_all();
+    return true;
 }
 
 void AnalyticsUploader::Kick() {
-  {
-    std::lock_guard lock(mu_);
-    kicked_ = true;
-  }
-  cv_.notify_all();
+    {
+        std::lock_guard lock(mu_);
+        kicked_ = true;
+    }
+    cv_.notify_all();
 }
 
 AnalyticsUploader::Stats AnalyticsUploader::GetStats() const {
-  std::lock_guard lock(mu_);
-  return stats_;
+    std::lock_guard lock(mu_);
+    return stats_;
 }
 
 void AnalyticsUploader::Run() {
-  using Seconds = std::chrono::duration<double>;
-  double backoff = opts_.retryMin;
-  std::unique_lock lock(mu_);
-  while (!stop_) {
-    urlChanged_ = false;
-    if (url_.empty()) {
-      cv_.wait(lock, [&] { return stop_ || urlChanged_; });
-      continue;
+    using Seconds = std::chrono::duration<double>;
+    double backoff = opts_.retryMin;
+    std::unique_lock lock(mu_);
+    while (!stop_) {
+        urlChanged_ = false;
+        if (url_.empty()) {
+            cv_.wait(lock, [&] { return stop_ || urlChanged_; });
+            continue;
+        }
+        std::string url = url_;
+        lock.unlock();
+        std::vector<OutboxEvent> batch = outbox_.Oldest(opts_.batchSize);
+        if (batch.empty()) {
+            lock.lock();
+            cv_.wait_for(lock, Seconds(opts_.idlePoll),
+                         [&] { return stop_ || kicked_ || urlChanged_; });
+            kicked_ = false;
+            continue;
+        }
+        Json body = Json::array();
+        for (const OutboxEvent& e : batch) body.push_back(ToJson(e));
+        HttpResult r = HttpPost(url, Dump(body), "application/json", opts_.http, &stop_);
+        bool sent = r.kind == HttpResult::Kind::Ok;
+        if (sent) outbox_.RemoveUpTo(batch.back().seq);
+        lock.lock();
+        if (sent) {
+            ++stats_.batchesSent;
+            backoff = opts_.retryMin;
+            continue;
+        }
+        if (stop_) break;
+        ++stats_.failures;
+        log::Warning("analytics upload of {} event(s) failed ({}); retrying in {:.3g} s",
+                     batch.size(), r.error, backoff);
+        // A new address is worth trying at once; a kick is not (it would defeat the back-off).
+        if (cv_.wait_for(lock, Seconds(backoff), [&] { return stop_ || urlChanged_; }))
+            backoff = opts_.retryMin;
+        else
+            backoff = std::min(backoff * 2, opts_.retryMax);
     }
-    std::string url = url_;
-    lock.unlock();
-    std::vector<OutboxEvent> batch = outbox_.Oldest(opts_.batchSize);
-    if (batch.empty()) {
-      lock.lock();
-      cv_.wait_for(lock, Seconds(opts_.idlePoll), [&] { return stop_ || kicked_ || urlChanged_; });
-      kicked_ = false;
-      continue;
-    }
-    Json body = Json::array();
-    for (const OutboxEvent& e : batch) body.push_back(ToJson(e));
-    HttpResult r = HttpPost(url, Dump(body), "application/json", opts_.http, &stop_);
-    bool sent = r.kind == HttpResult::Kind::Ok;
-    if (sent) outbox_.RemoveUpTo(batch.back().seq);
-    lock.lock();
-    if (sent) {
-      ++stats_.batchesSent;
-      backoff = opts_.retryMin;
-      continue;
-    }
-    if (stop_) break;
-    ++stats_.failures;
-    log::Warning("analytics upload of {} event(s) failed ({}); retrying in {:.3g} s", batch.size(),
-                 r.error, backoff);
-    // A new address is worth trying at once; a kick is not (it would defeat the back-off).
-    if (cv_.wait_for(lock, Seconds(backoff), [&] { return stop_ || urlChanged_; }))
-      backoff = opts_.retryMin;
-    else
-      backoff = std::min(backoff * 2, opts_.retryMax);
-  }
 }
 
 }  // namespace ih

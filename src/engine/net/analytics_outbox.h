@@ -28,94 +28,94 @@ namespace ih {
 inline constexpr const char* kAnalyticsOutboxFile = "analytics-outbox.jsonl";
 
 struct OutboxEvent {
-  uint64_t seq = 0;
-  std::string event;
-  int64_t t = 0;  // Unix time, milliseconds
+    uint64_t seq = 0;
+    std::string event;
+    int64_t t = 0;  // Unix time, milliseconds
 };
 
 // Thread-safe: the main thread appends while the uploader reads and removes.
 class AnalyticsOutbox {
- public:
-  // Loads `file` (usually dataFolder / kAnalyticsOutboxFile), creating its folder. Past
-  // `maxEvents` the oldest events are dropped.
-  explicit AnalyticsOutbox(std::filesystem::path file, size_t maxEvents = 10000);
-  ~AnalyticsOutbox();
-  AnalyticsOutbox(const AnalyticsOutbox&) = delete;
-  AnalyticsOutbox& operator=(const AnalyticsOutbox&) = delete;
+public:
+    // Loads `file` (usually dataFolder / kAnalyticsOutboxFile), creating its folder. Past
+    // `maxEvents` the oldest events are dropped.
+    explicit AnalyticsOutbox(std::filesystem::path file, size_t maxEvents = 10000);
+    ~AnalyticsOutbox();
+    AnalyticsOutbox(const AnalyticsOutbox&) = delete;
+    AnalyticsOutbox& operator=(const AnalyticsOutbox&) = delete;
 
-  // Returns false when the line could not be made durable; the event is still kept in memory
-  // and written with the next successful write.
-  bool Append(std::string_view eventId);
-  std::vector<OutboxEvent> List() const;
-  // The oldest `max` events.
-  std::vector<OutboxEvent> Oldest(size_t max) const;
-  size_t Size() const;
-  bool Clear();
-  // Removes every event with seq <= `seq`.
-  bool RemoveUpTo(uint64_t seq);
-  const std::filesystem::path& File() const { return file_; }
+    // Returns false when the line could not be made durable; the event is still kept in memory
+    // and written with the next successful write.
+    bool Append(std::string_view eventId);
+    std::vector<OutboxEvent> List() const;
+    // The oldest `max` events.
+    std::vector<OutboxEvent> Oldest(size_t max) const;
+    size_t Size() const;
+    bool Clear();
+    // Removes every event with seq <= `seq`.
+    bool RemoveUpTo(uint64_t seq);
+    const std::filesystem::path& File() const { return file_; }
 
- private:
-  void Load();
-  bool Rewrite();  // expects mu_ held
-  void OpenForAppend();
-  void Trim();
+private:
+    void Load();
+    bool Rewrite();  // expects mu_ held
+    void OpenForAppend();
+    void Trim();
 
-  std::filesystem::path file_;
-  size_t maxEvents_;
-  mutable std::mutex mu_;
-  std::deque<OutboxEvent> events_;
-  uint64_t nextSeq_ = 1;
-  int fd_ = -1;
-  uint64_t fileBytes_ = 0;   // what the file holds, so a failed append can be cut off
-  size_t fileLines_ = 0;     // may exceed events_ until the next rewrite
-  bool dirty_ = false;       // memory holds events the file lacks
-  bool warnedFull_ = false;
+    std::filesystem::path file_;
+    size_t maxEvents_;
+    mutable std::mutex mu_;
+    std::deque<OutboxEvent> events_;
+    uint64_t nextSeq_ = 1;
+    int fd_ = -1;
+    uint64_t fileBytes_ = 0;  // what the file holds, so a failed append can be cut off
+    size_t fileLines_ = 0;    // may exceed events_ until the next rewrite
+    bool dirty_ = false;      // memory holds events the file lacks
+    bool warnedFull_ = false;
 };
 
 struct UploaderOptions {
-  size_t batchSize = 100;
-  double retryMin = 1, retryMax = 60;  // seconds; doubles after each failed batch
-  double idlePoll = 5;                 // seconds between looks at an empty outbox
-  HttpOptions http;
+    size_t batchSize = 100;
+    double retryMin = 1, retryMax = 60;  // seconds; doubles after each failed batch
+    double idlePoll = 5;                 // seconds between looks at an empty outbox
+    HttpOptions http;
 };
 
 // POSTs the outbox, oldest first, as JSON arrays of the objects above. A batch is removed on a
 // 2xx answer and kept otherwise, to be sent again after the back-off: delivery is at least
 // once, and seq lets the receiver drop repeats.
 class AnalyticsUploader {
- public:
-  AnalyticsUploader(AnalyticsOutbox& outbox, UploaderOptions opts = {});
-  // Stops at once, aborting a POST in flight (that batch stays in the outbox).
-  ~AnalyticsUploader();
-  AnalyticsUploader(const AnalyticsUploader&) = delete;
-  AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
+public:
+    AnalyticsUploader(AnalyticsOutbox& outbox, UploaderOptions opts = {});
+    // Stops at once, aborting a POST in flight (that batch stays in the outbox).
+    ~AnalyticsUploader();
+    AnalyticsUploader(const AnalyticsUploader&) = delete;
+    AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
 
-  // An http(s) address to upload to, or empty to pause. Anything else is refused (false,
-  // logged) and changes nothing.
-  bool SetUrl(std::string url);
-  // Looks at the outbox now instead of after idlePoll (e.g. after an Append).
-  void Kick();
+    // An http(s) address to upload to, or empty to pause. Anything else is refused (false,
+    // logged) and changes nothing.
+    bool SetUrl(std::string url);
+    // Looks at the outbox now instead of after idlePoll (e.g. after an Append).
+    void Kick();
 
-  struct Stats {
-    uint64_t batchesSent = 0;
-    uint64_t failures = 0;
-  };
-  Stats GetStats() const;
+    struct Stats {
+        uint64_t batchesSent = 0;
+        uint64_t failures = 0;
+    };
+    Stats GetStats() const;
 
- private:
-  void Run();
+private:
+    void Run();
 
-  AnalyticsOutbox& outbox_;
-  UploaderOptions opts_;
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::string url_;
-  bool kicked_ = false;
-  bool urlChanged_ = false;
-  std::atomic<bool> stop_{false};
-  Stats stats_;
-  std::thread thread_;
+    AnalyticsOutbox& outbox_;
+    UploaderOptions opts_;
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    std::string url_;
+    bool kicked_ = false;
+    bool urlChanged_ = false;
+    std::atomic<bool> stop_{false};
+    Stats stats_;
+    std::thread thread_;
 };
 
 }  // namespace ih

@@ -13,13 +13,13 @@
 namespace ih {
 
 struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes
 };
 
 struct ImageLimits {
-  int maxWidth = 8192, maxHeight = 8192;
-  int64_t maxPixels = 16'777'216;
+    int maxWidth = 8192, maxHeight = 8192;
+    int64_t maxPixels = 16'777'216;
 };
 
 // `error` may be null.

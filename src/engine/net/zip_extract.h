@@ -19,20 +19,20 @@
 namespace ih {
 
 struct ZipLimits {
-  size_t maxEntries = 1000;
-  uint64_t maxEntryBytes = 64ull << 20;
-  uint64_t maxTotalBytes = 256ull << 20;
-  double maxRatio = 200;  // uncompressed / compressed
-  // The ratio is only judged past this many bytes: small files of one repeated byte
-  // legitimately compress far better than maxRatio.
-  uint64_t ratioMinBytes = 1ull << 20;
+    size_t maxEntries = 1000;
+    uint64_t maxEntryBytes = 64ull << 20;
+    uint64_t maxTotalBytes = 256ull << 20;
+    double maxRatio = 200;  // uncompressed / compressed
+    // The ratio is only judged past this many bytes: small files of one repeated byte
+    // legitimately compress far better than maxRatio.
+    uint64_t ratioMinBytes = 1ull << 20;
 };
 
 struct ZipResult {
-  bool ok = false;
-  std::string error;                  // set when !ok; names the archive
-  std::vector<std::string> written;   // base names, in archive order
-  std::vector<std::string> skipped;   // entry names as stored, in archive order
+    bool ok = false;
+    std::string error;                 // set when !ok; names the archive
+    std::vector<std::string> written;  // base names, in archive order
+    std::vector<std::string> skipped;  // entry names as stored, in archive order
 };
 
 ZipResult ExtractFlat(const std::filesystem::path& archive, const std::filesystem::path& folder,

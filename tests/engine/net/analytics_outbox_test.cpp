@@ -1,8 +1,7 @@
 #include "engine/net/analytics_outbox.h"
 
-#include <nlohmann/json.hpp>
-
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/net/net_test_util.h"
@@ -63,11 +62,11 @@ TEST(AnalyticsOutbox, KeepsOrderAcrossReopen) {
 
 TEST(AnalyticsOutbox, DamagedLinesDroppedOnLoad) {
     const std::string tails[] = {
-        R"({"seq":3,"event":"to)",         // torn: no newline
+        R"({"seq":3,"event":"to)",                 // torn: no newline
         "{\"seq\":3,\"event\":\"torn\",\"t\":5}",  // complete object, newline never made it
-        "garbage\n",                        // not JSON
-        "{\"seq\":3,\"event\":\"x\"}\n",    // a field missing
-        "{\"seq\":1,\"event\":\"x\",\"t\":5}\n",  // seq going backwards
+        "garbage\n",                               // not JSON
+        "{\"seq\":3,\"event\":\"x\"}\n",           // a field missing
+        "{\"seq\":1,\"event\":\"x\",\"t\":5}\n",   // seq going backwards
     };
     for (const std::string& tail : tails) {
         SCOPED_TRACE(tail);
@@ -154,17 +153,17 @@ TEST(AnalyticsOutbox, ConcurrentAppendsAllKept) {
 class UploaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.server().Post("/collect", [this](const httplib::Request& req,
-                                                 httplib::Response& res) {
-            std::lock_guard lock(mu_);
-            types_.push_back(req.get_header_value("Content-Type"));
-            if (failing_) {
-                ++failed_;
-                res.status = 500;
-                return;
-            }
-            bodies_.push_back(nlohmann::json::parse(req.body));
-        });
+        server_.server().Post("/collect",
+                              [this](const httplib::Request& req, httplib::Response& res) {
+                                  std::lock_guard lock(mu_);
+                                  types_.push_back(req.get_header_value("Content-Type"));
+                                  if (failing_) {
+                                      ++failed_;
+                                      res.status = 500;
+                                      return;
+                                  }
+                                  bodies_.push_back(nlohmann::json::parse(req.body));
+                              });
         server_.server().Post("/stall", [this](const httplib::Request&, httplib::Response&) {
             ++stalled_;
             for (int i = 0; i < 2000 && !quit_; ++i)

@@ -4,11 +4,13 @@
 
 #include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
 #include <png.h>
+// clang-format on
 
 namespace ih::test {
 

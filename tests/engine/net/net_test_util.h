@@ -46,7 +46,8 @@ private:
 inline std::set<std::string> Listing(const fs::path& dir) {
     std::set<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        names.insert(e.path().filename().string());
     return names;
 }
 

@@ -41,13 +41,16 @@ void MakeZip(const fs::path& file, const std::vector<Entry>& entries) {
         ASSERT_GE(i, 0) << e.name << ": " << zip_strerror(z);
         if (e.store) zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
         if (e.unixMode) {
-            ASSERT_EQ(zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, e.unixMode << 16), 0);
+            ASSERT_EQ(zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, e.unixMode << 16),
+                      0);
         }
     }
     ASSERT_EQ(zip_close(z), 0) << zip_strerror(z);
 }
 
-std::string Bytes(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
+std::string Bytes(const std::vector<uint8_t>& v) {
+    return {v.begin(), v.end()};
+}
 
 // top/arch holds archives; top/root/out is where they are unpacked, so anything escaping one or
 // two levels shows up in top/root or top.
@@ -139,8 +142,10 @@ TEST_F(ZipTest, HostileEntriesSkipped) {
 }
 
 TEST_F(ZipTest, CollidingBaseNamesKeepTheFirst) {
-    fs::path zip = Archive("dup.zip", {{"a/pic.png", "first"}, {"b/pic.png", "second"},
-                                       {"c/PIC.png", "third"}, {"other.png", "x"}});
+    fs::path zip = Archive("dup.zip", {{"a/pic.png", "first"},
+                                       {"b/pic.png", "second"},
+                                       {"c/PIC.png", "third"},
+                                       {"other.png", "x"}});
     ZipResult r = ExtractFlat(zip, Out());
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.written, (Names{"pic.png", "other.png"}));
@@ -170,9 +175,13 @@ TEST_F(ZipTest, LimitsRefuseBeforeWriting) {
         {"bomb", {{"zeros.png", std::string(100u << 20, '\0')}}, {}, "limit"},
         {"ratio", {{"zeros.png", std::string(8u << 20, '\0')}}, {}, "bomb"},
         {"entry size", {{"a.png", mib}}, {.maxEntryBytes = 1000}, "limit"},
-        {"total size", {{"a.png", mib}, {"b.png", mib}, {"c.png", mib}},
-         {.maxTotalBytes = (5u << 20) / 2}, "total"},
-        {"entry count", {{"a", "1"}, {"b", "2"}, {"c/", ""}, {"d", "4"}}, {.maxEntries = 3},
+        {"total size",
+         {{"a.png", mib}, {"b.png", mib}, {"c.png", mib}},
+         {.maxTotalBytes = (5u << 20) / 2},
+         "total"},
+        {"entry count",
+         {{"a", "1"}, {"b", "2"}, {"c/", ""}, {"d", "4"}},
+         {.maxEntries = 3},
          "entries"},
     };
     for (const Case& c : cases) {
@@ -196,7 +205,9 @@ struct Headers {
 Headers FindEntry(const std::string& zip, int n) {
     size_t eocd = zip.rfind(std::string("PK\5\6", 4));
     EXPECT_NE(eocd, std::string::npos);
-    auto u16 = [&](size_t at) { return uint32_t(uint8_t(zip[at])) | uint32_t(uint8_t(zip[at + 1])) << 8; };
+    auto u16 = [&](size_t at) {
+        return uint32_t(uint8_t(zip[at])) | uint32_t(uint8_t(zip[at + 1])) << 8;
+    };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
     size_t at = u32(eocd + 16);
     for (int i = 0; i < n; ++i) at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);

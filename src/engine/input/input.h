@@ -1,0 +1,62 @@
+#pragma once
+// Input: keyboard keys (held, pressed this frame, released this frame), the pointer and its
+// buttons, touches, the device back key (Escape on a desktop), and named virtual axes (the
+// on-screen joysticks' "Horizontal", "Vertical", "H1", "V1"). Sources (a script now, a window
+// later) feed it between frames; the frame samples it at its start.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/name.h"
+#include "engine/core/system.h"
+
+namespace ih {
+
+struct Touch {
+    int id = 0;
+    Vec2 position{0};
+    enum class Phase { Began, Moved, Stationary, Ended } phase = Phase::Began;
+};
+
+class Input : public System {
+public:
+    // --- Read by the game ---
+    bool GetKey(Name key) const;
+    bool GetKeyDown(Name key) const;
+    bool GetKeyUp(Name key) const;
+    bool BackPressed() const { return GetKeyDown("Escape"); }
+    float GetAxis(Name axis) const;  // -1..1, 0 when unknown
+    Vec2 pointerPosition() const { return pointer_; }
+    bool GetPointerButton(int b) const { return b >= 0 && b < 3 && buttons_[b]; }
+    bool GetPointerDown(int b) const { return b >= 0 && b < 3 && buttons_[b] && !prevButtons_[b]; }
+    bool GetPointerUp(int b) const { return b >= 0 && b < 3 && !buttons_[b] && prevButtons_[b]; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    Vec2 screenSize() const { return screen_; }
+
+    // --- Fed by sources (between frames) ---
+    void SetKey(std::string_view key, bool down);
+    void SetAxis(std::string_view axis, float value);
+    void SetPointer(const Vec2& p) { pointer_ = p; }
+    void SetPointerButton(int b, bool down) {
+        if (b >= 0 && b < 3) pendingButtons_[b] = down;
+    }
+    void SetTouches(std::vector<Touch> t) { pendingTouches_ = std::move(t); }
+    void SetScreenSize(const Vec2& s) { screen_ = s; }
+
+    // Samples what the sources set: "pressed this frame" means since the last frame.
+    void OnFrameBegin() override;
+
+private:
+    struct KeyState {
+        bool pending = false, now = false, prev = false;
+    };
+    std::unordered_map<uint32_t, KeyState> keys_;
+    std::vector<uint32_t> pressedBetween_;
+    std::unordered_map<uint32_t, float> axes_;
+    Vec2 pointer_{0}, screen_{1280, 720};
+    bool buttons_[3] = {}, prevButtons_[3] = {}, pendingButtons_[3] = {};
+    std::vector<Touch> touches_, pendingTouches_;
+};
+
+}  // namespace ih

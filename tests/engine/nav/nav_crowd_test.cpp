@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "engine/nav/nav_crowd.h"
+#include "nav_test_city.h"
+
+namespace ih {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+float Horizontal(const glm::vec3& a, const glm::vec3& b) {
+    return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
+
+class NavCrowdTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        crowd_ = NavCrowd::Create(navtest::City(), NavCrowdSettings{}, &error);
+        ASSERT_TRUE(crowd_) << error;
+    }
+    // Steps until done() or the frame limit; true when done() held.
+    template <class F>
+    bool Run(int frames, F done) {
+        for (int i = 0; i < frames; ++i) {
+            crowd_->Update(kDt);
+            if (done()) return true;
+        }
+        return false;
+    }
+    std::unique_ptr<NavCrowd> crowd_;
+};
+
+struct Walk {
+    float speed, acceleration, stoppingDistance;
+};
+
+class NavCrowdWalk : public NavCrowdTest, public testing::WithParamInterface<Walk> {};
+
+TEST_P(NavCrowdWalk, ReachesAPointBehindTheBlockWithinBoundsAndStops) {
+    const Walk w = GetParam();
+    const navtest::Box& block = navtest::Boxes()[0];
+    const glm::vec3 goal(0, 0, 9);
+    NavAgentParams params;
+    params.speed = w.speed;
+    params.acceleration = w.acceleration;
+    params.stoppingDistance = w.stoppingDistance;
+    const NavAgentId id = crowd_->Add({0, 0, -9}, params);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(crowd_->SetDestination(id, goal));
+
+    glm::vec3 pos = crowd_->Position(id), vel = crowd_->Velocity(id);
+    float maxStep = 0, maxDv = 0;
+    bool checkedRemaining = false;
+    const bool arrived = Run(60 * 30, [&] {
+        const glm::vec3 p = crowd_->Position(id), v = crowd_->Velocity(id);
+        maxStep = std::max(maxStep, Horizontal(p, pos));
+        maxDv = std::max(maxDv, glm::distance(v, vel));
+        EXPECT_FALSE(navtest::InFootprint(block, p));
+        pos = p;
+        vel = v;
+        if (!checkedRemaining && crowd_->HasPath(id)) {
+            // The remaining distance follows the path, not the straight line.
+            const auto remaining = crowd_->RemainingDistance(id);
+            const auto expected = navtest::City().PathLength(p, goal);
+            EXPECT_TRUE(remaining && expected);
+            if (remaining && expected) {
+                EXPECT_NEAR(*remaining, *expected, 0.5f);
+            }
+            EXPECT_GT(remaining.value_or(0), Horizontal(p, goal) + 0.5f);
+            checkedRemaining = true;
+        }
+        return crowd_->Arrived(id);
+    });
+    ASSERT_TRUE(arrived);
+    EXPECT_LE(maxStep, w.speed * kDt + 1e-3f);
+    EXPECT_LE(maxDv, w.acceleration * kDt + 1e-3f);
+
+    // Comes to rest inside the stopping distance, and not far short of it.
+    Run(120, [] { return false; });
+    const glm::vec3 rest = crowd_->Position(id);
+    EXPECT_LT(glm::length(crowd_->Velocity(id)), 0.01f);
+    EXPECT_LE(Horizontal(rest, goal), w.stoppingDistance + 0.1f);
+    EXPECT_GE(Horizontal(rest, goal), w.stoppingDistance * 0.5f);
+    ASSERT_TRUE(crowd_->RemainingDistance(id));
+    EXPECT_LE(*crowd_->RemainingDistance(id), w.stoppingDistance + 0.1f);
+    EXPECT_TRUE(crowd_->Arrived(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Params, NavCrowdWalk,
+                         testing::Values(Walk{3.5f, 8.0f, 1.0f}, Walk{1.5f, 2.0f, 0.0f},
+                                         Walk{6.0f, 20.0f, 2.5f}));
+
+TEST_F(NavCrowdTest, HaltedAgentStandsAndResumes) {
+    const glm::vec3 goal(0, 0, 9);
+    const NavAgentId id = crowd_->Add({0, 0, -9}, NavAgentParams{});
+    ASSERT_TRUE(crowd_->SetDestination(id, goal));
+    Run(60, [] { return false; });
+    ASSERT_GT(glm::length(crowd_->Velocity(id)), 1.0f);
+
+    crowd_->SetHalted(id, true);
+    EXPECT_TRUE(crowd_->IsHalted(id));
+    const glm::vec3 held = crowd_->Position(id);
+    Run(120, [] { return false; });
+    EXPECT_LT(glm::distance(crowd_->Position(id), held), 1e-4f);
+    EXPECT_EQ(crowd_->Velocity(id), glm::vec3(0.0f));
+    EXPECT_TRUE(crowd_->Destination(id));
+    EXPECT_TRUE(crowd_->HasPath(id));
+    EXPECT_FALSE(crowd_->Arrived(id));
+
+    crowd_->SetHalted(id, false);
+    EXPECT_TRUE(Run(60 * 20, [&] { return crowd_->Arrived(id); }));
+    EXPECT_LT(glm::distance(crowd_->Position(id), goal), 0.3f);
+}
+
+TEST_F(NavCrowdTest, HeadOnAgentsPassEachOther) {
+    NavAgentParams params;
+    params.stoppingDistance = 0.2f;
+    const glm::vec3 west(-10, 0, 20), east(10, 0, 20);
+    const NavAgentId a = crowd_->Add(west, params), b = crowd_->Add(east, params);
+    ASSERT_TRUE(crowd_->SetDestination(a, east));
+    ASSERT_TRUE(crowd_->SetDestination(b, west));
+    float closest = 1e9f;
+    const bool done = Run(60 * 30, [&] {
+        closest = std::min(closest, Horizontal(crowd_->Position(a), crowd_->Position(b)));
+        return crowd_->Arrived(a) && crowd_->Arrived(b);
+    });
+    EXPECT_TRUE(done);
+    Run(120, [] { return false; });  // braking
+    EXPECT_GT(closest, 0.8f * (2 * params.radius));
+    EXPECT_LT(Horizontal(crowd_->Position(a), east), 0.3f);
+    EXPECT_LT(Horizontal(crowd_->Position(b), west), 0.3f);
+}
+
+TEST_F(NavCrowdTest, AgentsSentToTheSamePointEndApart) {
+    const NavAgentId a = crowd_->Add({-10, 0, 20}, NavAgentParams{});
+    const NavAgentId b = crowd_->Add({10, 0, 20}, NavAgentParams{});
+    ASSERT_TRUE(crowd_->SetDestination(a, {0, 0, 20}));
+    ASSERT_TRUE(crowd_->SetDestination(b, {0, 0, 20}));
+    Run(60 * 15, [] { return false; });
+    EXPECT_GT(Horizontal(crowd_->Position(a), crowd_->Position(b)), 0.9f);
+    EXPECT_LT(Horizontal(crowd_->Position(a), {0, 0, 20}), 2.0f);
+    EXPECT_LT(Horizontal(crowd_->Position(b), {0, 0, 20}), 2.0f);
+}
+
+TEST_F(NavCrowdTest, DestinationsOffTheMeshGoToTheNearestReachablePoint) {
+    const NavAgentId id = crowd_->Add({0, 0, -9}, NavAgentParams{});
+    ASSERT_TRUE(id);
+    const navtest::Box& block = navtest::Boxes()[0];
+    const navtest::Box& roof = navtest::Boxes()[4];
+
+    // Inside the block: the nearest point outside it.
+    ASSERT_TRUE(crowd_->SetDestination(id, {0, 1, 0}));
+    ASSERT_TRUE(crowd_->Destination(id));
+    EXPECT_FALSE(navtest::InFootprint(block, *crowd_->Destination(id), 0.3f));
+    EXPECT_TRUE(Run(60 * 20, [&] { return crowd_->Arrived(id); }));
+
+    // On a roof no path reaches: the ground beside it instead.
+    ASSERT_TRUE(crowd_->SetDestination(id, roof.centre + glm::vec3(0, roof.half.y, 0)));
+    EXPECT_NEAR(crowd_->Destination(id)->y, 0.0f, 0.25f);
+    EXPECT_FALSE(navtest::InFootprint(roof, *crowd_->Destination(id), 0.3f));
+
+    // Nothing reachable in reach, or nonsense: refused, and the agent stands.
+    for (const glm::vec3& p : {navtest::kPlatform, glm::vec3(0, 60, 0), glm::vec3(NAN, 0, 0)}) {
+        EXPECT_FALSE(crowd_->SetDestination(id, p));
+        EXPECT_FALSE(crowd_->Destination(id));
+        EXPECT_FALSE(crowd_->HasPath(id));
+    }
+    Run(60, [] { return false; });
+    EXPECT_LT(glm::length(crowd_->Velocity(id)), 0.01f);
+    EXPECT_FALSE(crowd_->RemainingDistance(id));
+}
+
+TEST_F(NavCrowdTest, HandlesGoStaleAndBadAgentsAreRefused) {
+    const NavAgentId a = crowd_->Add({0, 0, -9}, NavAgentParams{});
+    ASSERT_TRUE(a);
+    crowd_->Remove(a);
+    EXPECT_FALSE(crowd_->IsValid(a));
+    const NavAgentId b = crowd_->Add({0, 0, -9}, NavAgentParams{});  // reuses the slot
+    ASSERT_TRUE(b);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(crowd_->IsValid(a));
+    EXPECT_FALSE(crowd_->SetDestination(a, {0, 0, 9}));
+    crowd_->Remove(a);  // ignored
+    EXPECT_TRUE(crowd_->IsValid(b));
+    EXPECT_EQ(crowd_->AgentCount(), 1);
+
+    NavAgentParams tooWide;
+    tooWide.radius = 5;
+    NavAgentParams nanSpeed;
+    nanSpeed.speed = NAN;
+    EXPECT_FALSE(crowd_->Add({0, 60, 0}, NavAgentParams{}));  // far off the mesh
+    EXPECT_FALSE(crowd_->Add({0, 0, -9}, tooWide));
+    EXPECT_FALSE(crowd_->Add({0, 0, -9}, nanSpeed));
+
+    NavCrowdSettings small;
+    small.maxAgents = 2;
+    std::string error;
+    auto tiny = NavCrowd::Create(navtest::City(), small, &error);
+    ASSERT_TRUE(tiny) << error;
+    EXPECT_TRUE(tiny->Add({0, 0, -9}, NavAgentParams{}));
+    EXPECT_TRUE(tiny->Add({0, 0, -12}, NavAgentParams{}));
+    EXPECT_FALSE(tiny->Add({0, 0, -15}, NavAgentParams{}));
+    small.maxAgents = 0;
+    EXPECT_FALSE(NavCrowd::Create(navtest::City(), small, &error));
+}
+
+TEST_F(NavCrowdTest, WarpKeepsTheDestination) {
+    const glm::vec3 goal(10, 0, 20);
+    const NavAgentId id = crowd_->Add({0, 0, -9}, NavAgentParams{});
+    ASSERT_TRUE(crowd_->SetDestination(id, goal));
+    Run(30, [] { return false; });
+    ASSERT_TRUE(crowd_->Warp(id, {-10, 0, 20}));
+    EXPECT_LT(Horizontal(crowd_->Position(id), {-10, 0, 20}), 0.1f);
+    EXPECT_EQ(crowd_->Velocity(id), glm::vec3(0.0f));
+    EXPECT_TRUE(Run(60 * 20, [&] { return crowd_->Arrived(id); }));
+    EXPECT_LT(Horizontal(crowd_->Position(id), goal), 0.3f);
+    EXPECT_FALSE(crowd_->Warp(id, {0, 60, 0}));
+}
+
+TEST_F(NavCrowdTest, SpeedChangesApplyWhileWalking) {
+    const NavAgentId id = crowd_->Add({-10, 0, 20}, NavAgentParams{});
+    ASSERT_TRUE(crowd_->SetDestination(id, {10, 0, 20}));
+    Run(60, [] { return false; });
+    crowd_->SetSpeed(id, 1.0f);
+    crowd_->SetAcceleration(id, 4.0f);
+    Run(60, [] { return false; });  // time to slow down
+    glm::vec3 pos = crowd_->Position(id);
+    float maxStep = 0;
+    Run(60, [&] {
+        maxStep = std::max(maxStep, Horizontal(crowd_->Position(id), pos));
+        pos = crowd_->Position(id);
+        return false;
+    });
+    EXPECT_LE(maxStep, 1.0f * kDt + 1e-3f);
+    EXPECT_GT(maxStep, 0.5f * kDt);
+    crowd_->SetSpeed(id, -1.0f);  // refused
+    crowd_->SetAcceleration(id, 0.0f);
+    crowd_->SetStoppingDistance(id, NAN);
+    Run(10, [] { return false; });
+    EXPECT_GT(glm::length(crowd_->Velocity(id)), 0.5f);
+}
+
+}  // namespace
+}  // namespace ih
