@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <numbers>
 #include <thread>
-
-#include <glm/geometric.hpp>
 
 #include "engine/nav/nav_tile_bake.h"
 
@@ -25,9 +24,13 @@ std::unique_ptr<NavMesh> Fail(std::string* error, const std::string& why) {
     return nullptr;
 }
 
-bool Positive(float v) { return std::isfinite(v) && v > 0.0f; }
+bool Positive(float v) {
+    return std::isfinite(v) && v > 0.0f;
+}
 
-int Bits(unsigned v) { return int(dtIlog2(dtNextPow2(std::max(1u, v)))); }
+int Bits(unsigned v) {
+    return int(dtIlog2(dtNextPow2(std::max(1u, v))));
+}
 
 }  // namespace
 
@@ -35,8 +38,8 @@ std::unique_ptr<NavMesh> BakeNavMesh(const NavGeometry& g, const NavBuildSetting
                                      std::string* error) {
     if (!Positive(s.cellSize) || !Positive(s.cellHeight) || !Positive(s.agentHeight) ||
         !Positive(s.tileSize) || !std::isfinite(s.agentRadius) || s.agentRadius < 0 ||
-        !std::isfinite(s.agentMaxClimb) || s.agentMaxClimb < 0 ||
-        !std::isfinite(s.agentMaxSlope) || s.agentMaxSlope < 0 || s.agentMaxSlope > 90)
+        !std::isfinite(s.agentMaxClimb) || s.agentMaxClimb < 0 || !std::isfinite(s.agentMaxSlope) ||
+        s.agentMaxSlope < 0 || s.agentMaxSlope > 90)
         return Fail(error, "bad navigation build settings");
     if (g.TriangleCount() == 0) return Fail(error, "no geometry to bake");
     if (!g.HasWalkable()) return Fail(error, "geometry has no walkable triangles");

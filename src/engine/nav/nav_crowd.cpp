@@ -25,7 +25,9 @@ constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
 
 // Distance covered while braking from speed v at acceleration a in steps of dt, the way the
 // crowd integrates it (velocity first, then position).
@@ -97,7 +99,9 @@ int NavCrowd::Index(NavAgentId id) const {
     return a.alive && a.generation == (id.value >> 16) ? index : -1;
 }
 
-bool NavCrowd::IsValid(NavAgentId id) const { return Index(id) >= 0; }
+bool NavCrowd::IsValid(NavAgentId id) const {
+    return Index(id) >= 0;
+}
 
 void NavCrowd::ApplyParams(int index) {
     const Agent& a = agents_[index];
@@ -374,10 +378,9 @@ std::optional<float> NavCrowd::ExactRemaining(int index) {
     if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
         return LowerBoundRemaining(index);
     int n = 0;
-    if (dtStatusFailed(query_->findStraightPath(ag->npos, ag->corridor.getTarget(),
-                                                ag->corridor.getPath(),
-                                                ag->corridor.getPathCount(), corners_.data(),
-                                                nullptr, nullptr, &n, kMaxCorners)))
+    if (dtStatusFailed(query_->findStraightPath(
+            ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(),
+            corners_.data(), nullptr, nullptr, &n, kMaxCorners)))
         return std::nullopt;
     float d = 0.0f;
     const float* from = ag->npos;
@@ -404,6 +407,14 @@ void NavCrowd::UpdateArrival(int index, float dt) {
     Agent& a = agents_[index];
     if (!a.hasDestination || a.halted) return;
     const dtCrowdAgent* ag = crowd_->getAgent(index);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+        log::Warning("nav: no path to ({}, {}, {}); agent stands", a.destination.x, a.destination.y,
+                     a.destination.z);
+        crowd_->resetMoveTarget(index);
+        a.hasDestination = false;
+        ApplyParams(index);
+        return;
+    }
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
     const bool complete = ag->corridor.getLastPoly() == a.destinationRef;
     const float lower = LowerBoundRemaining(index);
@@ -418,8 +429,8 @@ void NavCrowd::UpdateArrival(int index, float dt) {
     // Steering keeps an agent a radius away from walls, so a goal on the mesh edge can
     // stall it short of the goal: standing that close counts as arrived too.
     const float speed = dtVlen(ag->vel);
-    const float braking = std::max(a.stoppingDistance, kArriveEpsilon) +
-                          BrakingDistance(speed, a.acceleration, dt);
+    const float braking =
+        std::max(a.stoppingDistance, kArriveEpsilon) + BrakingDistance(speed, a.acceleration, dt);
     const float threshold =
         speed < kStallSpeed ? std::max(braking, ag->params.radius + kArriveEpsilon) : braking;
     if (lower > threshold) return;

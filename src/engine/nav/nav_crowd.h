@@ -2,12 +2,11 @@
 // Agents walking on a navigation mesh, steering around each other (obstacle avoidance and
 // separation). Handles stay valid until the agent is removed; a stale handle is ignored.
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 class dtCrowd;
 class dtNavMeshQuery;
@@ -32,7 +31,7 @@ struct NavAgentParams {
 };
 
 struct NavCrowdSettings {
-    int maxAgents = 1024;        // at most 65535
+    int maxAgents = 1024;  // at most 65535
     float maxAgentRadius = 1.0f;
     // Half extents of the box where an agent's start or destination is looked for.
     glm::vec3 searchExtents{8.0f, 8.0f, 8.0f};

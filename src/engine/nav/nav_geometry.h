@@ -3,11 +3,10 @@
 // roofs; subject to the slope limit) or an obstacle (solid, never walkable). Front faces wind
 // counter-clockwise: cross(b - a, c - a) is the outward normal.
 #include <cstdint>
-#include <span>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <span>
+#include <vector>
 
 namespace ih {
 

@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
-
 #include <glm/geometric.hpp>
+#include <type_traits>
 
 namespace ih {
 namespace {
@@ -200,7 +199,7 @@ bool NavMesh::FindPath(const glm::vec3& from, const glm::vec3& to,
 }
 
 std::optional<float> NavMesh::PathLength(const glm::vec3& from, const glm::vec3& to) {
-    thread_local std::vector<glm::vec3> corners;
+    std::vector<glm::vec3>& corners = lengthPath_;
     bool partial = false;
     if (!FindPath(from, to, corners, &partial) || partial) return std::nullopt;
     float length = 0.0f;

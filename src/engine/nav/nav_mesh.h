@@ -3,13 +3,12 @@
 // Queries reuse internal buffers: one thread at a time.
 #include <cstdint>
 #include <functional>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "engine/nav/nav_build_settings.h"
 
@@ -37,8 +36,7 @@ public:
     bool Save(const std::string& path, std::string* error) const;
     static std::unique_ptr<NavMesh> Load(const std::string& path, std::string* error);
     std::vector<uint8_t> Serialize() const;
-    static std::unique_ptr<NavMesh> Deserialize(std::span<const uint8_t> bytes,
-                                                std::string* error);
+    static std::unique_ptr<NavMesh> Deserialize(std::span<const uint8_t> bytes, std::string* error);
 
     const NavBuildSettings& Settings() const { return settings_; }
     int TileCount() const;
@@ -83,6 +81,7 @@ private:
     std::vector<std::vector<uint32_t>> islands_;  // by tile index, then poly index
     std::vector<uint32_t> path_;                  // polygon refs
     std::vector<float> corners_;                  // xyz per straight path corner
+    std::vector<glm::vec3> lengthPath_;
 };
 
 }  // namespace ih

@@ -16,7 +16,9 @@ namespace {
 
 constexpr size_t kMaxFileSize = size_t(1) << 31;
 
-int Align4(int x) { return (x + 3) & ~3; }
+int Align4(int x) {
+    return (x + 3) & ~3;
+}
 
 class Writer {
 public:
@@ -63,6 +65,14 @@ bool FiniteAll(const float* v, int n) {
     return true;
 }
 
+// File bytes are not aligned for these types: copy them out.
+template <class T>
+std::vector<T> Array(const uint8_t* p, int n) {
+    std::vector<T> v(n);
+    if (n > 0) std::memcpy(v.data(), p, sizeof(T) * size_t(n));
+    return v;
+}
+
 // The sizes Detour derives from a tile header must add up to the data it was given, and
 // every index inside must point into its own array.
 bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::string* why) {
@@ -73,7 +83,7 @@ bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::s
         return Fail(why, "tile has a wrong magic or version");
     if (h.x != x || h.y != y || h.layer != 0) return Fail(why, "tile position mismatch");
     constexpr int kLimit = 1 << 24;
-    const int counts[] = {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount,
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
                           h.detailVertCount, h.detailTriCount, h.bvNodeCount};
     for (int c : counts)
         if (c < 0 || c > kLimit) return Fail(why, "tile count out of range");
@@ -100,19 +110,15 @@ bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::s
     if (total != size) return Fail(why, "tile size does not match its header");
 
     const uint8_t* p = data + headerSize;
-    std::vector<float> verts(3 * h.vertCount);
-    std::memcpy(verts.data(), p, sizeof(float) * verts.size());
+    const std::vector<float> verts = Array<float>(p, 3 * h.vertCount);
     if (!FiniteAll(verts.data(), static_cast<int>(verts.size())))
         return Fail(why, "tile has non-finite vertices");
     p += vertsSize;
-    std::vector<dtPoly> polys(h.polyCount);
-    std::memcpy(polys.data(), p, sizeof(dtPoly) * polys.size());
+    const std::vector<dtPoly> polys = Array<dtPoly>(p, h.polyCount);
     p += polysSize + linksSize;
-    std::vector<dtPolyDetail> details(h.detailMeshCount);
-    std::memcpy(details.data(), p, sizeof(dtPolyDetail) * details.size());
+    const std::vector<dtPolyDetail> details = Array<dtPolyDetail>(p, h.detailMeshCount);
     p += detailMeshesSize;
-    std::vector<float> dverts(3 * h.detailVertCount);
-    std::memcpy(dverts.data(), p, sizeof(float) * dverts.size());
+    const std::vector<float> dverts = Array<float>(p, 3 * h.detailVertCount);
     if (!FiniteAll(dverts.data(), static_cast<int>(dverts.size())))
         return Fail(why, "tile has non-finite detail vertices");
     p += detailVertsSize;
@@ -143,9 +149,7 @@ bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::s
                     return Fail(why, "detail triangle out of range");
         }
     }
-    std::vector<dtBVNode> nodes(h.bvNodeCount);
-    std::memcpy(nodes.data(), p, sizeof(dtBVNode) * nodes.size());
-    for (const dtBVNode& n : nodes)
+    for (const dtBVNode& n : Array<dtBVNode>(p, h.bvNodeCount))
         if (n.i >= h.polyCount || (n.i < 0 && -int64_t(n.i) > h.bvNodeCount))
             return Fail(why, "bounding volume node out of range");
     return true;
@@ -160,8 +164,8 @@ std::vector<uint8_t> NavMesh::Serialize() const {
                     s.agentMaxSlope, s.tileSize})
         body.Put(f);
     const dtNavMeshParams* params = mesh_->getParams();
-    for (float f : {params->orig[0], params->orig[1], params->orig[2], params->tileWidth,
-                    params->tileHeight})
+    for (float f :
+         {params->orig[0], params->orig[1], params->orig[2], params->tileWidth, params->tileHeight})
         body.Put(f);
     body.Put(static_cast<int32_t>(params->maxTiles));
     body.Put(static_cast<int32_t>(params->maxPolys));
@@ -231,8 +235,7 @@ std::unique_ptr<NavMesh> NavMesh::Load(const std::string& path, std::string* err
     return mesh;
 }
 
-std::unique_ptr<NavMesh> NavMesh::Deserialize(std::span<const uint8_t> bytes,
-                                              std::string* error) {
+std::unique_ptr<NavMesh> NavMesh::Deserialize(std::span<const uint8_t> bytes, std::string* error) {
     auto fail = [&](const std::string& why) {
         Fail(error, why);
         return nullptr;
@@ -294,8 +297,8 @@ std::unique_ptr<NavMesh> NavMesh::Deserialize(std::span<const uint8_t> bytes,
         auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
         if (!data) return fail("out of memory");
         std::memcpy(data, src, size);
-        if (dtStatusFailed(mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0,
-                                         nullptr))) {
+        if (dtStatusFailed(
+                mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(data);
             return fail("tile " + std::to_string(i) + " rejected (duplicate or no room)");
         }

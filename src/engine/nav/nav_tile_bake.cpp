@@ -92,8 +92,8 @@ TileOutput BakeTile(const rcConfig& base, const NavBuildSettings& settings, int 
     TileOutput out;
     Context ctx;
     auto fail = [&](const char* step) {
-        out.error = std::string(step) + " failed" +
-                    (ctx.lastError.empty() ? "" : ": " + ctx.lastError);
+        out.error =
+            std::string(step) + " failed" + (ctx.lastError.empty() ? "" : ": " + ctx.lastError);
         return std::move(out);
     };
     const NavGeometry& g = *in.geometry;
@@ -122,8 +122,8 @@ TileOutput BakeTile(const rcConfig& base, const NavBuildSettings& settings, int 
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     Ptr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid,
-                                           *chf))
+    if (!chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
         return fail("compact heightfield");
     solid.reset();
     if (chf->spanCount == 0) return out;
@@ -137,8 +137,7 @@ TileOutput BakeTile(const rcConfig& base, const NavBuildSettings& settings, int 
         return fail("regions");
 
     Ptr<rcContourSet> cset(rcAllocContourSet());
-    if (!cset ||
-        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
         return fail("contours");
     if (cset->nconts == 0) return out;
 

@@ -25,7 +25,7 @@ struct HttpOptions {
 struct HttpResult {
     enum class Kind { Ok, HttpError, NetworkError, Refused };
     Kind kind = Kind::NetworkError;
-    long status = 0;    // the final HTTP status, 0 when none was received
+    long status = 0;    // the final HTTP status for Ok and HttpError, else 0
     std::string body;   // the response body (also for HttpError)
     std::string error;  // empty for Ok: "HTTP 404", curl's text, or why it was refused
 };

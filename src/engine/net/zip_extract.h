@@ -1,10 +1,11 @@
 #pragma once
 // Flat zip extraction: every file entry of an archive lands in one folder under its base name.
 // Hostile entries (paths that climb out, absolute or drive paths, backslashes, links and
-// devices, name collisions) are skipped with a warning; zip bombs and oversized archives are
-// refused. Each file is written to a temporary name (O_EXCL|O_NOFOLLOW) and renamed when
-// complete, so no file ever appears partially under its real name and nothing is written
-// outside the folder, even through a symlink already sitting in it.
+// devices, base names colliding with an earlier entry's, ignoring ASCII case) are skipped with
+// a warning; zip bombs and oversized archives are refused. Each file is written to a temporary
+// name (O_EXCL|O_NOFOLLOW) and renamed when complete, so no file ever appears partially under its
+// real name and nothing is written outside the folder, even through a symlink already sitting in
+// it.
 //
 // Names and declared sizes of all entries are checked before anything is written, so most
 // refusals write nothing. A fault found only while inflating (more bytes than declared, bad

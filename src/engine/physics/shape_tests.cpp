@@ -52,6 +52,7 @@ bool RayCapsule(const btVector3& o, const btVector3& d, float r, float hh, float
     float yc = std::clamp(o.y(), -hh, hh);
     if ((o - btVector3(0, yc, 0)).length2() < r * r) return false;
     float best = INFINITY;
+    bool found = false;
     // The side: |(o + t·d).xz| = r, entering with |y| <= hh.
     float a = d.x() * d.x() + d.z() * d.z();
     if (a > 1e-12f) {
@@ -61,8 +62,9 @@ bool RayCapsule(const btVector3& o, const btVector3& d, float r, float hh, float
         if (disc >= 0.0f) {
             float hit = tc - std::sqrt(disc / a);
             float y = o.y() + hit * d.y();
-            if (hit >= 0.0f && std::fabs(y) <= hh) {
+            if (hit >= 0.0f && std::fabs(y) <= hh && hit <= tMax) {
                 best = hit;
+                found = true;
                 normal.setValue((o.x() + hit * d.x()) / r, 0, (o.z() + hit * d.z()) / r);
             }
         }
@@ -74,9 +76,10 @@ bool RayCapsule(const btVector3& o, const btVector3& d, float r, float hh, float
         if (RaySphere(o - btVector3(0, s, 0), d, r, tMax, ts, ns) && ts < best) {
             best = ts;
             normal = ns;
+            found = true;
         }
     }
-    if (!(best <= tMax)) return false;
+    if (!found) return false;
     t = best;
     return true;
 }

@@ -20,10 +20,9 @@ TEST(NavBake, WalkableAroundEveryBoxNothingInsideOrOnObstacles) {
     for (const Box& b : navtest::Boxes()) {
         SCOPED_TRACE(b.name);
         const float groundY = -b.centre.y;  // box-local height of the ground
-        const glm::vec3 around[] = {Local(b, b.half.x + 1.5f, groundY, 0),
-                                    Local(b, -b.half.x - 1.5f, groundY, 0),
-                                    Local(b, 0, groundY, b.half.z + 1.5f),
-                                    Local(b, 0, groundY, -b.half.z - 1.5f)};
+        const glm::vec3 around[] = {
+            Local(b, b.half.x + 1.5f, groundY, 0), Local(b, -b.half.x - 1.5f, groundY, 0),
+            Local(b, 0, groundY, b.half.z + 1.5f), Local(b, 0, groundY, -b.half.z - 1.5f)};
         for (const glm::vec3& p : around) {
             const auto hit = mesh.SamplePosition(p, 0.3f);
             ASSERT_TRUE(hit) << p.x << "," << p.z;

@@ -1,8 +1,9 @@
+#include "engine/nav/nav_crowd.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
-#include "engine/nav/nav_crowd.h"
 #include "nav_test_city.h"
 
 namespace ih {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <DetourNavMesh.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -18,7 +17,8 @@ class NavFile : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::path(testing::TempDir()) /
-               ("nav_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("nav_file_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -69,8 +69,8 @@ TEST_F(NavFile, TruncatedFilesAreRefused) {
 
 TEST_F(NavFile, CorruptFilesAreRefused) {
     const std::vector<uint8_t> bytes = navtest::City().Serialize();
-    for (size_t at : {size_t(0), size_t(5), size_t(9), size_t(40), bytes.size() / 2,
-                      bytes.size() - 1}) {
+    for (size_t at :
+         {size_t(0), size_t(5), size_t(9), size_t(40), bytes.size() / 2, bytes.size() - 1}) {
         SCOPED_TRACE(at);
         std::vector<uint8_t> bad = bytes;
         bad[at] ^= 0x5a;
@@ -84,13 +84,14 @@ TEST_F(NavFile, InconsistentTilesAreRefusedEvenWithAValidChecksum) {
     const size_t tile = navfile::kHeaderSize + 7 * 4 + 7 * 4 + 4 + 12;  // first tile's data
     dtMeshHeader header;
     std::memcpy(&header, bytes.data() + tile, sizeof(header));
-    const size_t polys = tile + ((sizeof(dtMeshHeader) + 3) & ~3) + ((12 * header.vertCount + 3) & ~3);
+    const size_t polys =
+        tile + ((sizeof(dtMeshHeader) + 3) & ~3) + ((12 * header.vertCount + 3) & ~3);
 
     auto patched = [&](size_t offset, auto value) {
         std::vector<uint8_t> bad = bytes;
         std::memcpy(bad.data() + offset, &value, sizeof(value));
-        const uint64_t sum = navfile::Checksum({bad.data() + navfile::kHeaderSize,
-                                                bad.size() - navfile::kHeaderSize});
+        const uint64_t sum = navfile::Checksum(
+            {bad.data() + navfile::kHeaderSize, bad.size() - navfile::kHeaderSize});
         std::memcpy(bad.data() + 8, &sum, 8);
         return bad;
     };
@@ -101,8 +102,8 @@ TEST_F(NavFile, InconsistentTilesAreRefusedEvenWithAValidChecksum) {
         {"poly count", patched(tile + offsetof(dtMeshHeader, polyCount), int(1 << 20))},
         {"negative verts", patched(tile + offsetof(dtMeshHeader, vertCount), int(-5))},
         {"no links", patched(tile + offsetof(dtMeshHeader, maxLinkCount), int(0))},
-        {"detail tris", patched(tile + offsetof(dtMeshHeader, detailTriCount),
-                                header.detailTriCount + 1)},
+        {"detail tris",
+         patched(tile + offsetof(dtMeshHeader, detailTriCount), header.detailTriCount + 1)},
         {"tile x", patched(tile + offsetof(dtMeshHeader, x), header.x + 1)},
         {"poly vertex", patched(polys + offsetof(dtPoly, verts), uint16_t(0xfff0))},
         {"max tiles", patched(navfile::kHeaderSize + 7 * 4 + 5 * 4, int(0))},

@@ -1,0 +1,135 @@
+#include "app/commands.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/host.h"
+#include "app/run_loop.h"
+#include "app/script.h"
+#include "engine/core/log.h"
+
+namespace ih {
+
+namespace fs = std::filesystem;
+
+static int Fail(const std::vector<std::string>& errors) {
+    for (auto& e : errors) std::cerr << "error: " << e << "\n";
+    return 1;
+}
+
+int RunCommand(const RunArgs& a) {
+    InstallLog(a.logLevel);
+    if (a.dt <= 0 || a.dt > 1) return Fail({"--dt must be in (0, 1] seconds"});
+    FILE* out = nullptr;
+    bool closeOut = false;
+    if (a.trace == "-") {
+        out = stdout;
+    } else if (!a.trace.empty()) {
+        out = std::fopen(a.trace.c_str(), "wb");
+        if (!out) return Fail({"cannot write the trace to " + a.trace});
+        closeOut = true;
+    }
+    std::vector<std::string> errors;
+    HostOptions o;
+    o.content = a.content;
+    o.data = a.data;
+    o.seed = a.seed;
+    o.traceOut = out;
+    auto host = Host::Create(o, errors);
+    if (!host) return Fail(errors);
+    host->device().SetOpenUrls(a.openUrls);
+
+    std::optional<Script> script;
+    if (!a.script.empty()) {
+        script = Script::Load(a.script, host->content(), host->scenes().build(), errors);
+        if (!script) return Fail(errors);
+    }
+    std::string scene = a.scene;
+    if (scene.empty() || scene.find_first_not_of("0123456789") == std::string::npos) {
+        const int index = scene.empty() ? 0 : std::stoi(scene);
+        if (index < 0 || index >= host->scenes().sceneCount())
+            return Fail({"no scene with build index " + std::to_string(index)});
+        scene = host->scenes().build().scenes[size_t(index)];
+    }
+    if (!host->scenes().LoadNow(scene, errors)) return Fail(errors);
+
+    RunLimits limits;
+    limits.dt = a.dt;
+    limits.seconds = a.seconds;
+    limits.frames = a.frames;
+    const RunEnd end = RunHeadless(*host, script ? &*script : nullptr, limits);
+    host->trace().Flush();
+    host.reset();
+    if (closeOut) std::fclose(out);
+    return end == RunEnd::Failed ? 1 : 0;
+}
+
+int ValidateCommand(const std::string& content) {
+    InstallLog("warning");
+    RegisterAllTypes();
+    std::vector<std::string> errors;
+    const fs::path root = content;
+    Settings settings;
+    settings.Load(root / "settings.json", errors);
+    BuildList build;
+    build.Load(root / "build.json", errors);
+    ContentLibrary lib;
+    lib.Load(root, errors);
+    // Every scene file, in the build list or not, into a world that never runs a hook.
+    std::vector<fs::path> scenes;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(root / "scenes", ec))
+        if (e.path().extension() == ".json") scenes.push_back(e.path());
+    std::sort(scenes.begin(), scenes.end());
+    for (auto& name : build.scenes)
+        if (!fs::exists(root / "scenes" / (name + ".json")))
+            errors.push_back("build.json: scene \"" + name + "\" has no file scenes/" + name + ".json");
+    for (auto& f : scenes) {
+        World scratch;
+        scratch.BeginBatch();
+        const std::string label = "scenes/" + f.filename().string();
+        json doc = ReadJsonFile(f, errors, label);
+        if (!doc.is_null()) InstantiateScene(scratch, lib, doc, label, errors);
+    }
+    if (!errors.empty()) return Fail(errors);
+    std::cout << "content OK: " << build.scenes.size() << " scenes in the build, " << scenes.size()
+              << " scene files, " << lib.TemplateNames().size() << " templates\n";
+    return 0;
+}
+
+int PrefsCommand(const std::string& data, const std::vector<std::string>& words) {
+    InstallLog("warning");
+    const fs::path folder = data.empty() ? DefaultDataFolder() : fs::path(data);
+    std::string error;
+    auto store = Store::Open(folder / "prefs.sqlite", &error);
+    if (!store) return Fail({error});
+    const std::string verb = words.empty() ? "list" : words[0];
+    auto usage = [] { return Fail({"usage: ironhawk prefs [--data DIR] list | get KEY | set KEY VALUE | delete KEY"}); };
+    if (verb == "list" && words.size() <= 1) {
+        for (auto& [k, v] : store->List()) std::cout << k << " = " << v << "\n";
+        return 0;
+    }
+    if (verb == "get" && words.size() == 2) {
+        if (!store->Has(words[1])) return Fail({"no key \"" + words[1] + "\""});
+        std::cout << store->Get(words[1]) << "\n";
+        return 0;
+    }
+    if (verb == "set" && words.size() == 3) {
+        try {
+            size_t used = 0;
+            const long long v = std::stoll(words[2], &used);
+            if (used != words[2].size() || v < INT32_MIN || v > INT32_MAX) throw std::out_of_range("");
+            store->Set(words[1], int32_t(v));
+        } catch (const std::exception&) {
+            return Fail({"the value must be a 32-bit integer, not \"" + words[2] + "\""});
+        }
+        return store->Flush() ? 0 : 1;
+    }
+    if (verb == "delete" && words.size() == 2) {
+        store->Delete(words[1]);
+        return store->Flush() ? 0 : 1;
+    }
+    return usage();
+}
+
+}  // namespace ih

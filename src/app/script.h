@@ -1,0 +1,68 @@
+#pragma once
+// Input scripts for headless runs (docs/script-format.md): steps at a real time, or a time
+// after the first trace event matching a pattern, that press keys, move virtual axes, click
+// buttons, move the pointer, call operations, send named messages or stop the run.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ih {
+
+class Host;
+class ContentLibrary;
+struct BuildList;
+
+struct ScriptStep {
+    enum class Action { Key, Hold, Axis, Click, Pointer, Call, Send, Quit };
+    Action action = Action::Quit;
+    std::optional<double> at;   // real seconds since start
+    nlohmann::json when;        // pattern: every field must equal the trace line's
+    double after = 0;
+    double duration = 0;        // "for"
+    std::string key;            // key, hold
+    std::vector<std::pair<std::string, float>> axes;
+    std::string path;           // click, call entity, send target
+    std::string op;             // call operation, send message
+    std::string pointerPhase;   // down, move, up
+    float x = 0, y = 0;
+    nlohmann::json arg;         // call / send argument
+    std::string argKind;        // send: "int" or "float"
+    size_t index = 0;
+};
+
+class Script {
+public:
+    // Parses and checks a script against the content: entity paths and operations that the
+    // scenes and templates define must exist. Problems go to `errors` as "file: /steps/N: …".
+    static std::optional<Script> Load(const std::filesystem::path& file, const ContentLibrary& lib,
+                                      const BuildList& build, std::vector<std::string>& errors);
+    static std::optional<Script> Parse(const nlohmann::json& doc, const std::string& label,
+                                       const ContentLibrary* lib, const BuildList* build,
+                                       std::vector<std::string>& errors);
+
+    // Hooks the script to a run: remembers when pattern events happen.
+    void Attach(Host& host);
+    // Runs every step due by the current real time (called between frames).
+    void Apply(Host& host);
+    // Every step has run and every hold has been released.
+    bool finished() const;
+    bool quitRequested() const { return quit_; }
+
+private:
+    struct Release {
+        double at;
+        std::string key;
+        std::vector<std::pair<std::string, float>> axes;
+    };
+    void Run(Host& host, const ScriptStep& s);
+    std::vector<ScriptStep> steps_;
+    std::vector<std::optional<double>> matched_;  // real time of each step's pattern event
+    std::vector<bool> done_;
+    std::vector<Release> releases_;
+    bool quit_ = false;
+};
+
+}  // namespace ih

@@ -1,0 +1,146 @@
+#include "engine/runtime/scene_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/runtime/trace.h"
+
+namespace ih {
+
+bool BuildList::Load(const std::filesystem::path& file, std::vector<std::string>& errors) {
+    const std::string label = "build.json";
+    json doc = ReadJsonFile(file, errors, label);
+    if (doc.is_null()) return false;
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        errors.push_back(label + ": /: expected an object with a \"scenes\" array of names");
+        return false;
+    }
+    scenes.clear();
+    for (size_t i = 0; i < doc["scenes"].size(); ++i) {
+        const json& s = doc["scenes"][i];
+        if (!s.is_string() || s.get<std::string>().empty()) {
+            errors.push_back(label + ": /scenes/" + std::to_string(i) + ": expected a scene name");
+            return false;
+        }
+        if (IndexOf(s.get<std::string>()) >= 0) {
+            errors.push_back(label + ": /scenes/" + std::to_string(i) + ": duplicate scene \"" +
+                             s.get<std::string>() + "\"");
+            return false;
+        }
+        scenes.push_back(s.get<std::string>());
+    }
+    return true;
+}
+
+int BuildList::IndexOf(std::string_view name) const {
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i] == name) return int(i);
+    return -1;
+}
+
+SceneManager::SceneManager(const ContentLibrary& lib, BuildList build) : lib_(lib), build_(std::move(build)) {}
+
+SceneManager* SceneManager::Of(World& w) { return w.GetSystem<SceneManager>(); }
+
+std::filesystem::path SceneManager::FileOf(std::string_view name) const {
+    return lib_.folder() / "scenes" / (std::string(name) + ".json");
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+    if (build_.IndexOf(name) < 0) {
+        log::Error("Scene '{}' couldn't be loaded because it has not been added to the build list", name);
+        return false;
+    }
+    pending_ = std::string(name);
+    return true;
+}
+
+bool SceneManager::LoadScene(int index) {
+    if (index < 0 || index >= sceneCount()) {
+        log::Error("Cannot load scene with build index {}: the build list has {} scenes", index, sceneCount());
+        return false;
+    }
+    pending_ = build_.scenes[size_t(index)];
+    return true;
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
+    if (index < 0 || index >= sceneCount()) {
+        LoadScene(index);  // logs
+        return nullptr;
+    }
+    return LoadSceneAsync(build_.scenes[size_t(index)]);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    if (build_.IndexOf(name) < 0) {
+        LoadScene(name);  // logs
+        return nullptr;
+    }
+    auto a = std::make_unique<Async>();
+    a->name = std::string(name);
+    a->op = std::make_shared<SceneLoadOperation>();
+    const auto file = FileOf(name);
+    const std::string label = "scenes/" + a->name + ".json";
+    a->parse = std::async(std::launch::async, [file, label] {
+        Parsed p;
+        p.doc = ReadJsonFile(file, p.errors, label);
+        return p;
+    });
+    async_ = std::move(a);
+    return async_->op;
+}
+
+bool SceneManager::LoadNow(std::string_view name, std::vector<std::string>& errors) {
+    if (build_.IndexOf(name) < 0) {
+        errors.push_back("no scene named \"" + std::string(name) + "\" in the build list");
+        return false;
+    }
+    json doc = ReadJsonFile(FileOf(name), errors, "scenes/" + std::string(name) + ".json");
+    if (doc.is_null()) return false;
+    return Switch(std::string(name), doc, errors);
+}
+
+bool SceneManager::Switch(const std::string& name, const json& doc, std::vector<std::string>& errors) {
+    World& w = world();
+    w.ClearScene();
+    w.activeSceneName = name;
+    w.activeSceneIndex = build_.IndexOf(name);
+    TraceEvent(w, "scene.load", {{"name", name}, {"index", w.activeSceneIndex}});
+    if (!InstantiateScene(w, lib_, doc, "scenes/" + name + ".json", errors)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void SceneManager::OnFrameEnd() {
+    // A background load is ready the frame after it was asked for: the worker's parse is
+    // awaited here, so runs stay deterministic whatever the disk's speed.
+    if (async_) {
+        if (!async_->ready && async_->parse.valid()) {
+            async_->ready = std::make_unique<Parsed>(async_->parse.get());
+            async_->op->progress = 0.9f;
+        }
+        if (async_->ready && async_->op->allowSceneActivation) {
+            auto a = std::move(async_);
+            std::vector<std::string> errors = a->ready->errors;
+            if (errors.empty()) Switch(a->name, a->ready->doc, errors);
+            for (auto& e : errors) log::Error("{}", e);
+            if (!errors.empty()) failed_ = true;
+            a->op->progress = 1;
+            a->op->isDone = true;
+            pending_.clear();
+            return;
+        }
+    }
+    if (pending_.empty()) return;
+    const std::string name = std::move(pending_);
+    pending_.clear();
+    std::vector<std::string> errors;
+    json doc = ReadJsonFile(FileOf(name), errors, "scenes/" + name + ".json");
+    if (!doc.is_null()) Switch(name, doc, errors);
+    for (auto& e : errors) log::Error("{}", e);
+    if (!errors.empty()) failed_ = true;
+}
+
+}  // namespace ih
