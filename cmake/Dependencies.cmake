@@ -32,6 +32,9 @@ target_compile_definitions(ih::deps_core INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABL
 
 if(IRONHAWK_TESTS)
   find_package(GTest REQUIRED)
+  # The test servers: Debian's cpp-httplib is a shared library; its pkg-config file carries
+  # the defines it was built with, so the header matches it.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(IRONHAWK_BENCH)
   find_package(benchmark REQUIRED)

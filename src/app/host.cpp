@@ -16,6 +16,7 @@ void RegisterAllTypes() {
 
 std::unique_ptr<Host> Host::Create(const HostOptions& o, std::vector<std::string>& errors) {
     RegisterAllTypes();
+    EnsureLog();
     auto h = std::unique_ptr<Host>(new Host());
     const size_t before = errors.size();
 

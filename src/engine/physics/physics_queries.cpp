@@ -218,7 +218,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     }
     r.best = maxDistance;
     r.filter = filter;
-    RayTree(w, w.broadphase.m_sets[0].m_root, r);
+    for (const btDbvt& tree : w.broadphase.m_sets) RayTree(w, tree.m_root, r);
     if (r.hit == kNoSlot) return std::nullopt;
     RayHit hit;
     hit.collider = w.IdOf(r.hit);

@@ -75,6 +75,11 @@ void TraceEvent(World& w, std::string_view ev, ojson fields) {
     if (Trace* t = Trace::Of(w)) t->Write(ev, std::move(fields));
 }
 
+void EnsureLog() {
+    if (spdlog::default_logger() && spdlog::default_logger()->name() == "ironhawk") return;
+    InstallLog("info");
+}
+
 void InstallLog(const std::string& level) {
     static std::shared_ptr<spdlog::logger> logger = [] {
         auto err = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();

@@ -47,6 +47,8 @@ void TraceEvent(World& w, std::string_view ev, ojson fields = ojson::object());
 // Routes the debug log (spdlog) to stderr at a level and, while a trace is set, into it as
 // "log" events. One process-wide log; the trace is the current run's.
 void InstallLog(const std::string& level);
+// Installs the log at level info unless it is installed already.
+void EnsureLog();
 void SetLogTrace(Trace* t);
 
 }  // namespace ih

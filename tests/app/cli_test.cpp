@@ -1,0 +1,131 @@
+// The ironhawk command run for real as a child process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+// Runs the built command with an argument vector (no shell), capturing both streams.
+Result Ironhawk(std::vector<std::string> args) {
+    const std::string exe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
+    args.insert(args.begin(), exe);
+    int outPipe[2], errPipe[2];
+    EXPECT_EQ(pipe(outPipe), 0);
+    EXPECT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    Result r;
+    auto drain = [](int fd, std::string& s) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+        close(fd);
+    };
+    // The trace can be large: read stdout fully first, then stderr (small).
+    drain(outPipe[0], r.out);
+    drain(errPipe[0], r.err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kContent = std::string(IH_SOURCE_DIR) + "/content";
+
+TEST(Cli, RunPrintsATraceOfTheDemoScene) {
+    apptest::TempContent tmp;
+    auto r = Ironhawk({"run", "--content", kContent, "--scene", "Demo", "--data", tmp.data().string(), "--seconds",
+                       "4", "--trace", "-"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_EQ(first, R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"Demo","index":0})");
+    EXPECT_NE(r.out.find(R"("ev":"prefs.set","key":"DemoBeats","value":1)"), std::string::npos);
+    EXPECT_NE(r.out.find(R"("ev":"timescale","value":0.5)"), std::string::npos);
+}
+
+TEST(Cli, TwoRunsWithTheSameScriptWriteTheSameBytes) {
+    apptest::TempContent a, b;
+    std::ofstream(a.root / "script.json") << R"([{"at": 2.5, "key": "Escape"}, {"at": 10, "quit": true}])";
+    auto run = [&](apptest::TempContent& t) {
+        const auto trace = t.root / "trace.jsonl";
+        auto r = Ironhawk({"run", "--content", kContent, "--data", t.data().string(), "--script",
+                           (a.root / "script.json").string(), "--trace", trace.string()});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        std::ifstream in(trace, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string first = run(a), second = run(b);
+    EXPECT_GT(first.size(), 200u);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find(R"("ev":"scene.load","name":"DemoCity","index":1)"), std::string::npos);
+}
+
+TEST(Cli, ValidateAcceptsTheShippedContentAndPinpointsABrokenCopy) {
+    auto ok = Ironhawk({"validate", "--content", kContent});
+    EXPECT_EQ(ok.exit, 0) << ok.err;
+    apptest::TempContent tmp;
+    fs::copy(kContent, tmp.root / "copy", fs::copy_options::recursive);
+    std::ofstream(tmp.root / "copy/scenes/Demo.json")
+        << R"({"entities": [{"name": "Beacon", "components": [{"type": "DemoBeacon", "period": "often"}]}]})";
+    auto bad = Ironhawk({"validate", "--content", (tmp.root / "copy").string()});
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_NE(bad.err.find("scenes/Demo.json: /entities/0/components/0/period: expected finite number, found string"),
+              std::string::npos)
+        << bad.err;
+}
+
+TEST(Cli, BadArgumentsAndContentExitNonZeroWithAMessage) {
+    apptest::TempContent tmp;
+    auto noScene = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--scene", "Atlantis"});
+    EXPECT_NE(noScene.exit, 0);
+    EXPECT_NE(noScene.err.find("no scene named \"Atlantis\""), std::string::npos) << noScene.err;
+    auto badIndex = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--scene", "42"});
+    EXPECT_NE(badIndex.exit, 0);
+    auto badDt = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--dt", "0"});
+    EXPECT_NE(badDt.exit, 0);
+    auto unknownFlag = Ironhawk({"run", "--bogus"});
+    EXPECT_NE(unknownFlag.exit, 0);
+}
+
+TEST(Cli, PrefsListGetSetDelete) {
+    apptest::TempContent tmp;
+    const std::string d = tmp.data().string();
+    EXPECT_EQ(Ironhawk({"prefs", "--data", d, "set", "CurrentScene", "3"}).exit, 0);
+    EXPECT_EQ(Ironhawk({"prefs", "--data", d, "set", "it's; DROP", "-7"}).exit, 0);
+    auto list = Ironhawk({"prefs", "--data", d, "list"});
+    EXPECT_EQ(list.out, "CurrentScene = 3\nit's; DROP = -7\n");
+    EXPECT_EQ(Ironhawk({"prefs", "--data", d, "get", "CurrentScene"}).out, "3\n");
+    EXPECT_EQ(Ironhawk({"prefs", "--data", d, "set", "X", "12abc"}).exit, 1);
+    EXPECT_EQ(Ironhawk({"prefs", "--data", d, "delete", "CurrentScene"}).exit, 0);
+    EXPECT_EQ(Ironhawk({"prefs", "--data", d, "get", "CurrentScene"}).exit, 1);
+}
+
+}  // namespace
