@@ -85,16 +85,6 @@ private:
 
 using Behaviour = Component;
 
-namespace detail {
-template <class T>
-void NoteHooks(TypeInfo& t) {
-    if constexpr (requires { typename T::ComponentBase; }) {
-        using CB = typename T::ComponentBase;
-        t.hasFrame = !std::is_same_v<decltype(&T::OnFrame), void (CB::*)()>;
-        t.hasPhysicsStep = !std::is_same_v<decltype(&T::OnPhysicsStep), void (CB::*)()>;
-        t.hasIK = !std::is_same_v<decltype(&T::OnIK), void (CB::*)()>;
-    }
-}
-}  // namespace detail
+
 
 }  // namespace ih

@@ -111,6 +111,17 @@ private:
 TypeRegistry& Types();
 
 namespace detail {
+// Notes which per-frame hooks a component type overrides (any type deriving from Component).
+template <class T>
+void NoteHooks(TypeInfo& t) {
+    if constexpr (requires { typename T::ComponentBase; }) {
+        using CB = typename T::ComponentBase;
+        t.hasFrame = !std::is_same_v<decltype(&T::OnFrame), void (CB::*)()>;
+        t.hasPhysicsStep = !std::is_same_v<decltype(&T::OnPhysicsStep), void (CB::*)()>;
+        t.hasIK = !std::is_same_v<decltype(&T::OnIK), void (CB::*)()>;
+    }
+}
+
 template <class T>
 void DescribeInto(TypeInfo& t, TypeKind kind, const TypeInfo* base) {
     t.fullName = std::string(TypeNameOf<T>());
