@@ -3,6 +3,7 @@
 #include "app/demo_beacon.h"
 #include "engine/core/core_types.h"
 #include "engine/core/log.h"
+#include "shell/global_strings.h"
 
 namespace ih {
 
@@ -36,8 +37,12 @@ std::unique_ptr<Host> Host::Create(const HostOptions& o, std::vector<std::string
         return nullptr;
     }
 
+    // A new run: the game's per-run statics start afresh, its accessors use this world.
+    RunStatics::ResetAll();
+    ironhawk::GlobalStringsContainer::LoadSettings(settings);
     h->world_ = std::make_unique<World>(o.seed);
     World& w = *h->world_;
+    w.MakeCurrent();
     // Trace first: every later system may write to it.
     h->trace_ = w.AddSystem<Trace>(o.traceOut, true);
     SetLogTrace(h->trace_);

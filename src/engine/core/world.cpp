@@ -21,7 +21,24 @@ World::World(uint64_t seed) : random_(seed) {
     order_.reserve(1024);
 }
 
+static std::vector<void (*)()>& List() {
+    static std::vector<void (*)()> l;
+    return l;
+}
+
+void RunStatics::OnReset(void (*fn)()) {
+    auto& l = List();
+    for (auto f : l)
+        if (f == fn) return;
+    l.push_back(fn);
+}
+
+void RunStatics::ResetAll() {
+    for (auto f : List()) f();
+}
+
 World::~World() {
+    if (current_ == this) current_ = nullptr;
     // Systems go last: components may still reach them while being destroyed.
     batchDepth_ = 0;
     for (Entity* e : order_)

@@ -25,6 +25,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The world the game's static accessors (singletons, instances) work in: the run's.
+    static World* Current() { return current_; }
+    void MakeCurrent() { current_ = this; }
+
     // --- The frame -----------------------------------------------------------------------
     void RunFrame(float realDt);
     Time& time() { return time_; }
@@ -167,6 +171,15 @@ private:
     uint32_t nextRoutineId_ = 1;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+    static inline World* current_ = nullptr;
+};
+
+// Static state of the game that belongs to one run (singleton flags, static fields that are
+// not handles). Each registers a reset; a new run in the same process (tests) resets them all.
+class RunStatics {
+public:
+    static void OnReset(void (*fn)());
+    static void ResetAll();
 };
 
 }  // namespace ih
