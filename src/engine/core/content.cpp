@@ -78,6 +78,19 @@ public:
         if (!ids_.emplace(id, o).second) Error("duplicate id \"" + id + "\"");
     }
 
+    // Reads an optional key of an entity or component object; false when absent.
+    template <class V>
+    bool Read(const json& j, const char* key, V& out) {
+        if (!j.contains(key)) return false;
+        PathScope p(*this, key);
+        Codec<V>::Load(out, j[key], *this);
+        return true;
+    }
+    void ReadId(const json& j, Object* o) {
+        std::string id;
+        if (Read(j, "id", id)) Register(id, o);
+    }
+
     // Pass one.
     Entity* CreateEntity(const json& j, Entity* parent) {
         if (!j.is_object()) {
@@ -95,53 +108,24 @@ public:
             }
         }
         std::string name = "Entity";
-        if (j.contains("name")) {
-            PathScope p(*this, "name");
-            Codec<std::string>::Load(name, j["name"], *this);
-        }
+        Read(j, "name", name);
         Entity* e = world_.CreateEntity(name, parent);
-        if (j.contains("id")) {
-            PathScope p(*this, "id");
-            if (j["id"].is_string()) Register(j["id"].get<std::string>(), e);
-            else Expect(*this, "string", j["id"]);
+        ReadId(j, e);
+        std::string tag;
+        if (Read(j, "tag", tag) && !tag.empty()) e->SetTag(tag);
+        int32_t layer = 0;
+        if (Read(j, "layer", layer)) {
+            if (layer < 0 || layer > 31) {
+                PathScope p(*this, "layer");
+                Error("expected a layer 0..31, found " + std::to_string(layer));
+            } else {
+                e->SetLayer(layer);
+            }
         }
-        if (j.contains("tag")) {
-            PathScope p(*this, "tag");
-            std::string tag;
-            Codec<std::string>::Load(tag, j["tag"], *this);
-            if (!tag.empty()) e->SetTag(tag);
-        }
-        if (j.contains("layer")) {
-            PathScope p(*this, "layer");
-            int32_t layer = 0;
-            Codec<int32_t>::Load(layer, j["layer"], *this);
-            if (layer < 0 || layer > 31) Error("expected a layer 0..31, found " + std::to_string(layer));
-            else e->SetLayer(layer);
-        }
-        if (j.contains("active")) {
-            PathScope p(*this, "active");
-            bool on = true;
-            Codec<bool>::Load(on, j["active"], *this);
-            e->activeSelf_ = on;
-        }
-        Vec3 v{0};
-        Quat q{1, 0, 0, 0};
-        if (j.contains("position")) {
-            PathScope p(*this, "position");
-            Codec<Vec3>::Load(v, j["position"], *this);
-            e->localPos_ = v;
-        }
-        if (j.contains("rotation")) {
-            PathScope p(*this, "rotation");
-            Codec<Quat>::Load(q, j["rotation"], *this);
-            e->localRot_ = q;
-        }
-        if (j.contains("scale")) {
-            PathScope p(*this, "scale");
-            v = Vec3(1);
-            Codec<Vec3>::Load(v, j["scale"], *this);
-            e->localScale_ = v;
-        }
+        Read(j, "active", e->activeSelf_);
+        Read(j, "position", e->localPos_);
+        Read(j, "rotation", e->localRot_);
+        Read(j, "scale", e->localScale_);
         if (j.contains("components")) {
             PathScope p(*this, "components");
             const json& cs = j["components"];
@@ -179,17 +163,8 @@ public:
         }
         Component* c = e->AddComponent(*t);
         if (!c) return;
-        if (j.contains("id")) {
-            PathScope p(*this, "id");
-            if (j["id"].is_string()) Register(j["id"].get<std::string>(), c);
-            else Expect(*this, "string", j["id"]);
-        }
-        if (j.contains("enabled")) {
-            PathScope p(*this, "enabled");
-            bool on = true;
-            Codec<bool>::Load(on, j["enabled"], *this);
-            c->enabled_ = on;
-        }
+        ReadId(j, c);
+        Read(j, "enabled", c->enabled_);
         pendingFields_.push_back({c, &j, Path()});
     }
 
