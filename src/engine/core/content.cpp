@@ -88,7 +88,9 @@ public:
     }
     void ReadId(const json& j, Object* o) {
         std::string id;
-        if (Read(j, "id", id)) Register(id, o);
+        if (!Read(j, "id", id)) return;
+        PathScope p(*this, "id");
+        Register(id, o);
     }
 
     // Pass one.
