@@ -22,7 +22,7 @@ struct Box {
 };
 
 std::vector<Box> City() {
-    std::mt19937 rng(2024);
+    std::mt19937 rng(104);
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     std::vector<Box> boxes;
     for (int i = 0; i < 1000; ++i) {
@@ -46,7 +46,9 @@ std::vector<glm::vec3> Drops(int n) {
     return at;
 }
 
-btVector3 Bt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
+btVector3 Bt(glm::vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
 
 struct Ours {
     PhysicsWorld world;
@@ -130,7 +132,9 @@ float RayHeight() {
     return h;
 }
 
-glm::vec3 RayOrigin() { return kCorner + glm::vec3(0, RayHeight(), 0); }
+glm::vec3 RayOrigin() {
+    return kCorner + glm::vec3(0, RayHeight(), 0);
+}
 
 // A 60 m line centred on the ray's hit: it hits about 30 m in.
 void LineEnds(glm::vec3& from, glm::vec3& to) {
@@ -165,6 +169,27 @@ float BareHit(btCollisionWorld& w, const btVector3& from, const btVector3& to) {
 void BM_BulletRayTest(benchmark::State& state) {
     btDiscreteDynamicsWorld& w = BareQueryWorld().world;
     btVector3 from = Bt(RayOrigin()), to = Bt(RayOrigin() + kDiagonal * 1000.0f);
+    for (auto _ : state) {
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        w.rayTest(from, to, cb);
+        benchmark::DoNotOptimize(cb);
+    }
+    state.counters["hit_m"] = BareHit(w, from, to) * 1000.0f;
+}
+
+// For reference: at street level the first hit is a few metres in, but Bullet's rayTest still
+// tests every box along the whole ray.
+const glm::vec3 kStreetOrigin = kCorner + glm::vec3(0, 1.5f, 0);
+
+void BM_RaycastStreet(benchmark::State& state) {
+    PhysicsWorld& w = QueryWorld().world;
+    for (auto _ : state) benchmark::DoNotOptimize(w.Raycast(kStreetOrigin, kDiagonal));
+    state.counters["hit_m"] = w.Raycast(kStreetOrigin, kDiagonal)->distance;
+}
+
+void BM_BulletRayTestStreet(benchmark::State& state) {
+    btDiscreteDynamicsWorld& w = BareQueryWorld().world;
+    btVector3 from = Bt(kStreetOrigin), to = Bt(kStreetOrigin + kDiagonal * 1000.0f);
     for (auto _ : state) {
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
         w.rayTest(from, to, cb);
@@ -293,6 +318,8 @@ void BM_BulletStepAllAabbs(benchmark::State& state) {
 
 BENCHMARK(BM_Raycast);
 BENCHMARK(BM_BulletRayTest);
+BENCHMARK(BM_RaycastStreet);
+BENCHMARK(BM_BulletRayTestStreet);
 BENCHMARK(BM_Linecast);
 BENCHMARK(BM_BulletLine60);
 BENCHMARK(BM_OverlapSphere);

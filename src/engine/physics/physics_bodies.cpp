@@ -18,7 +18,9 @@ btVector3 LocalInertia(const BodySlot& b) {
     return inertia;
 }
 
-bool SaneDamping(float d) { return Sane(d) && d >= 0.0f && d <= 1.0f; }
+bool SaneDamping(float d) {
+    return Sane(d) && d >= 0.0f && d <= 1.0f;
+}
 }  // namespace
 
 void PhysicsWorldImpl::AddBody(BodySlot& b) {
@@ -296,17 +298,27 @@ btRigidBody* ForceTarget(PhysicsWorldImpl& w, BodyId id, glm::vec3 v, const char
 
 void ApplyForce(btRigidBody& rb, float mass, const btVector3& f, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: rb.applyCentralForce(f); break;
-        case ForceMode::Acceleration: rb.applyCentralForce(f * mass); break;
-        case ForceMode::Impulse: rb.applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + f); break;
+        case ForceMode::Force:
+            rb.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(f * mass);
+            break;
+        case ForceMode::Impulse:
+            rb.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setLinearVelocity(rb.getLinearVelocity() + f);
+            break;
     }
     rb.activate(true);
 }
 
 void ApplyTorque(btRigidBody& rb, const btVector3& t, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: rb.applyTorque(t); break;
+        case ForceMode::Force:
+            rb.applyTorque(t);
+            break;
         case ForceMode::Acceleration: {
             // Torque that gives this angular acceleration: I_world · α.
             const btVector3& inv = rb.getInvInertiaDiagLocal();
@@ -316,8 +328,12 @@ void ApplyTorque(btRigidBody& rb, const btVector3& t, ForceMode mode) {
             rb.applyTorque(r.scaled(inertia) * (r.transpose() * t));
             break;
         }
-        case ForceMode::Impulse: rb.applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: rb.setAngularVelocity(rb.getAngularVelocity() + t); break;
+        case ForceMode::Impulse:
+            rb.applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setAngularVelocity(rb.getAngularVelocity() + t);
+            break;
     }
     rb.activate(true);
 }

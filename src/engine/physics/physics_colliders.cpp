@@ -40,7 +40,9 @@ ColliderDef CapsuleCollider(float radius, float height, glm::vec3 center) {
 }
 
 namespace {
-bool Positive(float v) { return Sane(v) && v > 0.0f; }
+bool Positive(float v) {
+    return Sane(v) && v > 0.0f;
+}
 
 const char* CheckDef(const ColliderDef& d) {
     switch (d.shape) {
@@ -56,7 +58,8 @@ const char* CheckDef(const ColliderDef& d) {
             if (!Positive(d.radius)) return "capsule radius must be > 0";
             if (!Positive(d.height)) return "capsule height must be > 0";
             break;
-        default: return "unknown shape";
+        default:
+            return "unknown shape";
     }
     if (!Sane(d.center) || !Sane(d.pose)) return "non-finite centre or pose";
     if (d.layer < 0 || d.layer >= kLayerCount) return "layer out of 0..31";
@@ -92,10 +95,21 @@ void PhysicsWorldImpl::AddColliderObject(ColliderSlot& c) {
     world.addCollisionObject(&o, group, MaskOf(group));
     // Statics sleep like Bullet's static bodies; body triggers stay awake to follow their body.
     o.forceActivationState(c.body != kNoSlot ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (c.body == kNoSlot) {
+        btVector3 mn, mx;
+        c.btShape->getAabb(c.local, mn, mx);
+        WakeBodiesIn(mn, mx);  // a sleeping body it appears in must see it
+    }
 }
 
 void PhysicsWorldImpl::RemoveColliderObject(ColliderSlot& c) {
-    if (c.object && c.object->getBroadphaseHandle()) world.removeCollisionObject(c.object.get());
+    if (!c.object || !c.object->getBroadphaseHandle()) return;
+    world.removeCollisionObject(c.object.get());
+    if (c.body == kNoSlot) {
+        btVector3 mn, mx;
+        c.btShape->getAabb(c.local, mn, mx);
+        WakeBodiesIn(mn, mx);
+    }
 }
 
 void PhysicsWorldImpl::SyncTrigger(ColliderSlot& c) {
@@ -315,9 +329,16 @@ void PhysicsWorld::SetPose(ColliderId id, const Pose& pose) {
     // The core pushes every static pose each frame; most have not moved.
     glm::quat q = glm::normalize(pose.rotation);
     if (pose.position == c->pose.position && q == c->pose.rotation) return;
+    btVector3 oldMin, oldMax, mn, mx;
+    c->btShape->getAabb(c->local, oldMin, oldMax);
     SetLocal(*c, pose);
     c->object->setWorldTransform(c->local);
-    if (c->object->getBroadphaseHandle()) w.world.updateSingleAabb(c->object.get());
+    if (!c->object->getBroadphaseHandle()) return;
+    w.world.updateSingleAabb(c->object.get());
+    c->btShape->getAabb(c->local, mn, mx);
+    mn.setMin(oldMin);
+    mx.setMax(oldMax);
+    w.WakeBodiesIn(mn, mx);
 }
 
 Pose PhysicsWorld::GetPose(ColliderId id) const {

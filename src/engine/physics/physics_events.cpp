@@ -61,16 +61,18 @@ void PhysicsWorldImpl::BuildEvents() {
     }
     auto byKey = [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; };
     std::sort(pairs.begin(), pairs.end(), byKey);
-    pairs.erase(std::unique(pairs.begin(), pairs.end(),
-                            [](const PairRecord& x, const PairRecord& y) { return x.key == y.key; }),
-                pairs.end());
+    pairs.erase(
+        std::unique(pairs.begin(), pairs.end(),
+                    [](const PairRecord& x, const PairRecord& y) { return x.key == y.key; }),
+        pairs.end());
 
     size_t i = 0, j = 0;
     while (i < pairs.size() || j < lastPairs.size()) {
         if (j == lastPairs.size() || (i < pairs.size() && pairs[i].key < lastPairs[j].key)) {
             const PairRecord& p = pairs[i++];
             bool trigger = p.key >> 63;
-            PhysicsEvent e = MakeEvent(trigger ? EventKind::TriggerEnter : EventKind::ContactBegin, p);
+            PhysicsEvent e =
+                MakeEvent(trigger ? EventKind::TriggerEnter : EventKind::ContactBegin, p);
             if (!trigger) {
                 int n = std::min(p.manifold->getNumContacts(), 4);
                 for (int k = 0; k < n; ++k) {

@@ -12,18 +12,30 @@ namespace ih::phys {
 // anything.
 inline constexpr float kMaxMagnitude = 1e9f;
 
-inline bool Sane(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
-inline bool Sane(glm::vec3 v) { return Sane(v.x) && Sane(v.y) && Sane(v.z); }
+inline bool Sane(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude;
+}
+inline bool Sane(glm::vec3 v) {
+    return Sane(v.x) && Sane(v.y) && Sane(v.z);
+}
 inline bool Sane(glm::quat q) {
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
         return false;
     return q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-8f;
 }
-inline bool Sane(const Pose& p) { return Sane(p.position) && Sane(p.rotation); }
+inline bool Sane(const Pose& p) {
+    return Sane(p.position) && Sane(p.rotation);
+}
 
-inline btVector3 ToBt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(glm::quat q) { return btQuaternion(q.x, q.y, q.z, q.w).normalized(); }
+inline btVector3 ToBt(glm::vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(glm::quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w).normalized();
+}
 inline glm::quat ToGlm(const btQuaternion& q) {
     glm::quat r;
     r.x = q.x();
@@ -32,7 +44,11 @@ inline glm::quat ToGlm(const btQuaternion& q) {
     r.w = q.w();
     return r;
 }
-inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
-inline Pose ToPose(const btTransform& t) { return Pose{ToGlm(t.getOrigin()), ToGlm(t.getRotation())}; }
+inline btTransform ToBt(const Pose& p) {
+    return btTransform(ToBt(p.rotation), ToBt(p.position));
+}
+inline Pose ToPose(const btTransform& t) {
+    return Pose{ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+}
 
 }  // namespace ih::phys

@@ -87,8 +87,12 @@ void RayCollider(const PhysicsWorldImpl& w, uint32_t slot, const btTransform& t,
     btVector3 n;
     bool ok = false;
     switch (c.shape) {
-        case ShapeType::Box: ok = phys::RayBox(o, d, c.halfExtents, r.best, hit, n); break;
-        case ShapeType::Sphere: ok = phys::RaySphere(o, d, c.radius, r.best, hit, n); break;
+        case ShapeType::Box:
+            ok = phys::RayBox(o, d, c.halfExtents, r.best, hit, n);
+            break;
+        case ShapeType::Sphere:
+            ok = phys::RaySphere(o, d, c.radius, r.best, hit, n);
+            break;
         case ShapeType::Capsule:
             ok = phys::RayCapsule(o, d, c.radius, c.halfHeight, r.best, hit, n);
             break;
@@ -162,8 +166,12 @@ void OverlapCollider(const PhysicsWorldImpl& w, uint32_t slot, const btTransform
     btVector3 p = t.invXform(q.centre);
     bool touch = false;
     switch (c.shape) {
-        case ShapeType::Box: touch = phys::SphereTouchesBox(p, q.radius, c.halfExtents); break;
-        case ShapeType::Sphere: touch = phys::SphereTouchesSphere(p, q.radius, c.radius); break;
+        case ShapeType::Box:
+            touch = phys::SphereTouchesBox(p, q.radius, c.halfExtents);
+            break;
+        case ShapeType::Sphere:
+            touch = phys::SphereTouchesSphere(p, q.radius, c.radius);
+            break;
         case ShapeType::Capsule:
             touch = phys::SphereTouchesCapsule(p, q.radius, c.radius, c.halfHeight);
             break;
@@ -191,12 +199,37 @@ void OverlapTree(const PhysicsWorldImpl& w, const btDbvtNode* root, const btDbvt
         } else {
             const BodySlot& b = w.bodies[static_cast<uint32_t>(-ui - 1)];
             const btTransform& bt = b.rb->getWorldTransform();
-            for (uint32_t slot : b.solids) OverlapCollider(w, slot, bt * w.colliders[slot].local, q);
+            for (uint32_t slot : b.solids)
+                OverlapCollider(w, slot, bt * w.colliders[slot].local, q);
         }
     }
 }
 
 }  // namespace
+
+void PhysicsWorldImpl::WakeBodiesIn(const btVector3& aabbMin, const btVector3& aabbMax) {
+    btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                     gContactBreakingThreshold);
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin - margin, aabbMax + margin);
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        SmallStack<const btDbvtNode*, 64> stack;
+        stack.Push(tree.m_root);
+        while (stack.size > 0) {
+            const btDbvtNode* node = stack.Pop();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                stack.Push(node->childs[0]);
+                stack.Push(node->childs[1]);
+                continue;
+            }
+            int ui = LeafObject(node)->getUserIndex();
+            if (ui >= 0) continue;
+            BodySlot& b = bodies[static_cast<uint32_t>(-ui - 1)];
+            if (!b.kinematic) b.rb->activate(true);
+        }
+    }
+}
 
 std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction,
                                             float maxDistance, QueryFilter filter) const {

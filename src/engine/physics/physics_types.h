@@ -74,7 +74,7 @@ struct ColliderDef {
     bool isTrigger = false;
     int layer = kDefaultLayer;
     uint64_t userData = 0;
-    float friction = 0.5f;     // a body uses the values of its first solid collider
+    float friction = 0.5f;  // a body uses the values of its first solid collider
     float restitution = 0.0f;
 };
 

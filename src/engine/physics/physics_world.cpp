@@ -71,7 +71,9 @@ void PhysicsWorld::SetGravity(glm::vec3 gravity) {
         if (b.alive && !b.kinematic && b.useGravity) b.rb->setGravity(ToBt(gravity));
 }
 
-glm::vec3 PhysicsWorld::Gravity() const { return ToGlm(impl_->world.getGravity()); }
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(impl_->world.getGravity());
+}
 
 bool PhysicsWorld::SetLayerName(int layer, std::string_view name) {
     if (layer < 0 || layer >= kLayerCount) {
@@ -95,8 +97,12 @@ int PhysicsWorld::LayerFromName(std::string_view name) const {
     return -1;
 }
 
-int PhysicsWorld::BodyCount() const { return impl_->bodyCount; }
-int PhysicsWorld::ColliderCount() const { return impl_->colliderCount; }
+int PhysicsWorld::BodyCount() const {
+    return impl_->bodyCount;
+}
+int PhysicsWorld::ColliderCount() const {
+    return impl_->colliderCount;
+}
 
 void PhysicsWorld::Step(float dt) {
     PhysicsWorldImpl& w = *impl_;
@@ -113,6 +119,8 @@ void PhysicsWorld::Step(float dt) {
     w.pendingFreeColliders.clear();
 }
 
-const std::vector<PhysicsEvent>& PhysicsWorld::Events() const { return impl_->events; }
+const std::vector<PhysicsEvent>& PhysicsWorld::Events() const {
+    return impl_->events;
+}
 
 }  // namespace ih

@@ -33,7 +33,7 @@ public:
 
     // Layers: 0 "Default" and 2 "Ignore Raycast" are named from the start.
     bool SetLayerName(int layer, std::string_view name);
-    const std::string& LayerName(int layer) const;  // "" for an unnamed or bad layer
+    const std::string& LayerName(int layer) const;   // "" for an unnamed or bad layer
     int LayerFromName(std::string_view name) const;  // -1 when no layer has that name
 
     // Bodies. DestroyBody destroys its colliders too.

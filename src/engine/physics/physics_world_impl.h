@@ -28,10 +28,14 @@ enum : int {
 
 inline int MaskOf(int group) {
     switch (group) {
-        case kGroupStatic: return kGroupDynamic | kGroupBodyTrigger;
-        case kGroupStaticTrigger: return kGroupKinematic | kGroupDynamic | kGroupBodyTrigger;
-        case kGroupKinematic: return kGroupStaticTrigger | kGroupDynamic | kGroupBodyTrigger;
-        default: return kGroupAll;
+        case kGroupStatic:
+            return kGroupDynamic | kGroupBodyTrigger;
+        case kGroupStaticTrigger:
+            return kGroupKinematic | kGroupDynamic | kGroupBodyTrigger;
+        case kGroupKinematic:
+            return kGroupStaticTrigger | kGroupDynamic | kGroupBodyTrigger;
+        default:
+            return kGroupAll;
     }
 }
 
@@ -137,6 +141,8 @@ struct PhysicsWorldImpl {
     void SyncBodyTriggers(const BodySlot& b);
     btTransform ColliderWorld(const ColliderSlot& c) const;
     void DestroyColliderSlot(uint32_t slot, bool rebuildBody);
+    // Bullet never wakes a sleeping body for a static that moves or goes away under it.
+    void WakeBodiesIn(const btVector3& aabbMin, const btVector3& aabbMax);
 
     void BuildEvents();
 };

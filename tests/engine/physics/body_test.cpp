@@ -163,6 +163,23 @@ TEST(PhysicsBody, ExplosionPushesInsideRadiusOnly) {
     EXPECT_EQ(w.GetPose(outside).position, glm::vec3(0, 0, 10));
 }
 
+TEST(PhysicsBody, SleepingBodyWakesWhenItsStaticFloorMovesOrGoes) {
+    PhysicsWorld w;
+    ColliderId floorA = test::StaticBox(w, {0, -0.5f, 0}, {2, 0.5f, 2});
+    ColliderId floorB = test::StaticBox(w, {10, -0.5f, 0}, {2, 0.5f, 2});
+    BodyId a = DynamicBody(w, {0, 0.5f, 0});
+    BodyId b = DynamicBody(w, {10, 0.5f, 0});
+    for (BodyId body : {a, b}) w.CreateCollider(body, BoxCollider({0.5f, 0.5f, 0.5f}));
+    test::StepFor(w, 4.0f);
+    ASSERT_TRUE(w.IsSleeping(a));
+    ASSERT_TRUE(w.IsSleeping(b));
+    w.SetColliderEnabled(floorA, false);
+    w.SetPose(floorB, At({10, -3, 0}));
+    test::StepFor(w, 0.5f);
+    EXPECT_LT(w.GetPose(a).position.y, -0.5f);
+    EXPECT_LT(w.GetPose(b).position.y, -0.5f);
+}
+
 TEST(PhysicsBody, StaleHandlesAreIgnoredAndLogged) {
     PhysicsWorld w;
     BodyId old = DynamicBody(w, {0, 0, 0}, 1.0f, false);
@@ -213,30 +230,72 @@ TEST(PhysicsBody, BadInputIsRejectedAndTheWorldStaysFinite) {
     BodyDef infVelocity;
     infVelocity.velocity.y = inf;
     const Case cases[] = {
-        {"NaN force", [&] { w.AddForce(b, {nan, 0, 0}); }},
-        {"inf impulse", [&] { w.AddForce(b, {0, inf, 0}, ForceMode::Impulse); }},
-        {"huge torque", [&] { w.AddTorque(b, {0, 1e30f, 0}); }},
-        {"NaN velocity", [&] { w.SetVelocity(b, {0, nan, 0}); }},
-        {"inf angular velocity", [&] { w.SetAngularVelocity(b, {inf, 0, 0}); }},
-        {"NaN pose", [&] { w.SetPose(b, At({nan, 0, 0})); }},
-        {"zero rotation", [&] { w.SetPose(b, Pose{{0, 2, 0}, glm::quat(0, 0, 0, 0)}); }},
+        {"NaN force",
+         [&] {
+             w.AddForce(b, {nan, 0, 0});
+         }},
+        {"inf impulse",
+         [&] {
+             w.AddForce(b, {0, inf, 0}, ForceMode::Impulse);
+         }},
+        {"huge torque",
+         [&] {
+             w.AddTorque(b, {0, 1e30f, 0});
+         }},
+        {"NaN velocity",
+         [&] {
+             w.SetVelocity(b, {0, nan, 0});
+         }},
+        {"inf angular velocity",
+         [&] {
+             w.SetAngularVelocity(b, {inf, 0, 0});
+         }},
+        {"NaN pose",
+         [&] {
+             w.SetPose(b, At({nan, 0, 0}));
+         }},
+        {"zero rotation",
+         [&] {
+             w.SetPose(b, Pose{{0, 2, 0}, glm::quat(0, 0, 0, 0)});
+         }},
         {"negative mass", [&] { w.SetMass(b, -1.0f); }},
-        {"NaN explosion", [&] { w.AddExplosionForce(b, nan, {0, 0, 0}, 5.0f); }},
-        {"zero explosion radius", [&] { w.AddExplosionForce(b, 10, {0, 0, 0}, 0.0f); }},
+        {"NaN explosion",
+         [&] {
+             w.AddExplosionForce(b, nan, {0, 0, 0}, 5.0f);
+         }},
+        {"zero explosion radius",
+         [&] {
+             w.AddExplosionForce(b, 10, {0, 0, 0}, 0.0f);
+         }},
         {"negative box", [&] { madeColliders.push_back(w.CreateCollider(b, negBox)); }},
-        {"zero sphere", [&] { madeColliders.push_back(w.CreateCollider(kStaticBody, zeroSphere)); }},
+        {"zero sphere",
+         [&] { madeColliders.push_back(w.CreateCollider(kStaticBody, zeroSphere)); }},
         {"NaN capsule", [&] { madeColliders.push_back(w.CreateCollider(b, nanCapsule)); }},
         {"layer 32", [&] { madeColliders.push_back(w.CreateCollider(b, badLayer)); }},
-        {"NaN collider pose", [&] { madeColliders.push_back(w.CreateCollider(kStaticBody, nanPose)); }},
+        {"NaN collider pose",
+         [&] { madeColliders.push_back(w.CreateCollider(kStaticBody, nanPose)); }},
         {"zero mass body", [&] { made.push_back(w.CreateBody(zeroMass)); }},
         {"inf velocity body", [&] { made.push_back(w.CreateBody(infVelocity)); }},
         {"NaN step", [&] { w.Step(nan); }},
         {"negative step", [&] { w.Step(-0.02f); }},
-        {"NaN gravity", [&] { w.SetGravity({0, nan, 0}); }},
-        {"NaN ray", [&] { EXPECT_FALSE(w.Raycast({nan, 0, 0}, {0, 1, 0}).has_value()); }},
-        {"zero ray direction", [&] { EXPECT_FALSE(w.Raycast({0, 5, 0}, {0, 0, 0}).has_value()); }},
-        {"NaN ray length", [&] { EXPECT_FALSE(w.Raycast({0, 5, 0}, {0, -1, 0}, nan).has_value()); }},
-        {"negative overlap", [&] {
+        {"NaN gravity",
+         [&] {
+             w.SetGravity({0, nan, 0});
+         }},
+        {"NaN ray",
+         [&] {
+             EXPECT_FALSE(w.Raycast({nan, 0, 0}, {0, 1, 0}).has_value());
+         }},
+        {"zero ray direction",
+         [&] {
+             EXPECT_FALSE(w.Raycast({0, 5, 0}, {0, 0, 0}).has_value());
+         }},
+        {"NaN ray length",
+         [&] {
+             EXPECT_FALSE(w.Raycast({0, 5, 0}, {0, -1, 0}, nan).has_value());
+         }},
+        {"negative overlap",
+         [&] {
              std::vector<ColliderId> out{c};
              EXPECT_EQ(w.OverlapSphere({0, 0, 0}, -1.0f, out), 0);
              EXPECT_TRUE(out.empty());

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <map>
-#include <string>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "physics_test_util.h"
@@ -16,7 +16,9 @@
 namespace ih {
 namespace {
 
-btVector3 Bt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
+btVector3 Bt(glm::vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
 btTransform Bt(const Pose& p) {
     return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
                        Bt(p.position));
@@ -26,7 +28,9 @@ class PhysicsCrossCheck : public ::testing::Test {
 protected:
     void SetUp() override {
         std::mt19937 rng(1234);
-        auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        auto uni = [&](float a, float b) {
+            return std::uniform_real_distribution<float>(a, b)(rng);
+        };
         auto randomRotation = [&] {
             glm::quat q(uni(-1, 1), uni(-1, 1), uni(-1, 1), uni(-1, 1));
             return glm::normalize(q);
@@ -102,7 +106,9 @@ protected:
                 s = std::move(box);
                 break;
             }
-            case ShapeType::Sphere: s = std::make_unique<btSphereShape>(d.radius); break;
+            case ShapeType::Sphere:
+                s = std::make_unique<btSphereShape>(d.radius);
+                break;
             case ShapeType::Capsule:
                 s = std::make_unique<btCapsuleShape>(d.radius, d.height - 2 * d.radius);
                 break;
@@ -141,7 +147,8 @@ protected:
                                   std::max(q.z(), 0.0f));
                 return outside.length() + std::min(std::max({q.x(), q.y(), q.z()}), 0.0f);
             }
-            case ShapeType::Sphere: return p.length() - d.radius;
+            case ShapeType::Sphere:
+                return p.length() - d.radius;
             case ShapeType::Capsule: {
                 float hh = d.height * 0.5f - d.radius;
                 float y = std::clamp(p.y(), -hh, hh);
@@ -205,13 +212,15 @@ TEST_F(PhysicsCrossCheck, RaycastAgreesWithRayTest) {
         if (ours) {
             ++hits;
             size_t i = IndexOf(ours->collider);
-            if (std::fabs(Residual(i, Bt(ours->point))) > 1e-3f) why = "our point is off our collider";
+            if (std::fabs(Residual(i, Bt(ours->point))) > 1e-3f)
+                why = "our point is off our collider";
         }
         if (why.empty() && ours && cb.hasHit()) {
             // Bullet's cast stops within ~1 mm of the surface: along a grazing ray that is more.
             float slope = std::max(std::fabs(glm::dot(d, ours->normal)), 0.02f);
             if (std::fabs(ours->distance - bareDistance) <= 0.01f + 0.002f / slope) {
-                glm::vec3 bn(cb.m_hitNormalWorld.x(), cb.m_hitNormalWorld.y(), cb.m_hitNormalWorld.z());
+                glm::vec3 bn(cb.m_hitNormalWorld.x(), cb.m_hitNormalWorld.y(),
+                             cb.m_hitNormalWorld.z());
                 if (ours->collider == ids_[IndexOf(cb.m_collisionObject, cb.child)] && !bareOff &&
                     glm::dot(ours->normal, bn) < 0.99f)
                     why = "normals differ";
@@ -226,7 +235,8 @@ TEST_F(PhysicsCrossCheck, RaycastAgreesWithRayTest) {
                 // Ours is nearer or Bullet has none: fine only for a graze, where 5 cm further
                 // along the ray is still barely inside.
                 size_t i = IndexOf(ours->collider);
-                if (Residual(i, Bt(ours->point + d * 0.05f)) < -2e-3f) why = "Bullet missed our hit";
+                if (Residual(i, Bt(ours->point + d * 0.05f)) < -2e-3f)
+                    why = "Bullet missed our hit";
             }
         }
         if (!why.empty() && ++mismatches <= 5)
@@ -245,7 +255,8 @@ struct Touches : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
         bool queryIs0 = w0->getCollisionObject() == query;
-        const btCollisionObject* other = queryIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
+        const btCollisionObject* other =
+            queryIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
         int child = other->getCollisionShape()->isCompound() ? (queryIs0 ? i1 : i0) : -1;
         auto key = std::make_pair(other->getUserIndex(), child);
         auto it = distance.find(key);
@@ -287,7 +298,8 @@ TEST_F(PhysicsCrossCheck, OverlapSphereAgreesWithContactTest) {
                                   << ", Bullet does not";
             }
         }
-        for (auto& [index, dist] : bare) {
+        for (const auto& [slot, dist] : bare) {
+            uint32_t index = slot;  // lambdas may not capture bindings (clang 14)
             bool inOurs = std::any_of(ours.begin(), ours.end(),
                                       [&](ColliderId id) { return id.index == index; });
             if (!inOurs && dist < -0.01f && ++mismatches <= 5)

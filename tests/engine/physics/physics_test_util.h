@@ -37,13 +37,15 @@ private:
     std::shared_ptr<Sink> sink_;
 };
 
-inline Pose At(glm::vec3 p) { return Pose{p, glm::identity<glm::quat>()}; }
+inline Pose At(glm::vec3 p) {
+    return Pose{p, glm::identity<glm::quat>()};
+}
 inline Pose At(glm::vec3 p, float yawDegrees) {
     return Pose{p, glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0))};
 }
 
-inline ColliderId StaticBox(PhysicsWorld& w, glm::vec3 centre, glm::vec3 halfExtents,
-                            int layer = 0, bool trigger = false) {
+inline ColliderId StaticBox(PhysicsWorld& w, glm::vec3 centre, glm::vec3 halfExtents, int layer = 0,
+                            bool trigger = false) {
     ColliderDef d = BoxCollider(halfExtents);
     d.pose = At(centre);
     d.layer = layer;
