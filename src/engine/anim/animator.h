@@ -12,6 +12,7 @@
 // they stay as set until the next frame's pass, for the renderer to read.
 // Unknown parameter or state names (and a parameter used as the wrong kind) log a warning
 // once per name per animator and change nothing.
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "engine/core/math.h"
 
 namespace ih {
+
+class AnimationSystem;
+AnimationSystem& InstallAnimation(World& w);
 
 enum class AvatarIKGoal : int32_t { LeftFoot, RightFoot, LeftHand, RightHand };
 
@@ -35,6 +39,7 @@ struct LookAtState {
     float weight = 0, bodyWeight = 0, headWeight = 1, eyesWeight = 0, clampWeight = 0.5f;
 };
 
+// Names point into the controller: valid while it lives.
 struct AnimatorStateInfo {
     std::string_view name;  // empty without a controller (or outside a transition, for next)
     std::string_view clip;
@@ -71,21 +76,51 @@ public:
     void CrossFade(Name state, float normalizedTransitionTime);
     void Play(Name state, float normalizedTime = 0);  // at once, no blend
 
-    template <RuntimeName S> void SetBool(const S& n, bool v) { SetBool(Name::Of(n), v); }
-    template <RuntimeName S> bool GetBool(const S& n) { return GetBool(Name::Of(n)); }
-    template <RuntimeName S> void SetInteger(const S& n, int32_t v) { SetInteger(Name::Of(n), v); }
-    template <RuntimeName S> int32_t GetInteger(const S& n) { return GetInteger(Name::Of(n)); }
-    template <RuntimeName S> void SetFloat(const S& n, float v) { SetFloat(Name::Of(n), v); }
-    template <RuntimeName S> float GetFloat(const S& n) { return GetFloat(Name::Of(n)); }
-    template <RuntimeName S> void SetTrigger(const S& n) { SetTrigger(Name::Of(n)); }
-    template <RuntimeName S> void ResetTrigger(const S& n) { ResetTrigger(Name::Of(n)); }
-    template <RuntimeName S> void CrossFade(const S& n, float t) { CrossFade(Name::Of(n), t); }
-    template <RuntimeName S> void Play(const S& n, float t = 0) { Play(Name::Of(n), t); }
+    template <RuntimeName S>
+    void SetBool(const S& n, bool v) {
+        SetBool(Name::Of(n), v);
+    }
+    template <RuntimeName S>
+    bool GetBool(const S& n) {
+        return GetBool(Name::Of(n));
+    }
+    template <RuntimeName S>
+    void SetInteger(const S& n, int32_t v) {
+        SetInteger(Name::Of(n), v);
+    }
+    template <RuntimeName S>
+    int32_t GetInteger(const S& n) {
+        return GetInteger(Name::Of(n));
+    }
+    template <RuntimeName S>
+    void SetFloat(const S& n, float v) {
+        SetFloat(Name::Of(n), v);
+    }
+    template <RuntimeName S>
+    float GetFloat(const S& n) {
+        return GetFloat(Name::Of(n));
+    }
+    template <RuntimeName S>
+    void SetTrigger(const S& n) {
+        SetTrigger(Name::Of(n));
+    }
+    template <RuntimeName S>
+    void ResetTrigger(const S& n) {
+        ResetTrigger(Name::Of(n));
+    }
+    template <RuntimeName S>
+    void CrossFade(const S& n, float t) {
+        CrossFade(Name::Of(n), t);
+    }
+    template <RuntimeName S>
+    void Play(const S& n, float t = 0) {
+        Play(Name::Of(n), t);
+    }
 
     AnimatorStateInfo CurrentState();
     AnimatorStateInfo NextState();  // the target of the running transition
     bool IsInTransition();
-    float TransitionProgress();     // 0..1 while in a transition
+    float TransitionProgress();  // 0..1 while in a transition
 
     // Inverse kinematics goals, set from OnIK hooks. Weights are clamped to 0..1.
     void SetIKPosition(AvatarIKGoal g, const Vec3& p);
@@ -97,7 +132,8 @@ public:
     float GetIKPositionWeight(AvatarIKGoal g) const;
     float GetIKRotationWeight(AvatarIKGoal g) const;
     void SetLookAtPosition(const Vec3& p);
-    void SetLookAtWeight(float weight, float body = 0, float head = 1, float eyes = 0, float clamp = 0.5f);
+    void SetLookAtWeight(float weight, float body = 0, float head = 1, float eyes = 0,
+                         float clamp = 0.5f);
     Vec3 GetLookAtPosition() const { return lookAt_.position; }
     float GetLookAtWeight() const { return lookAt_.weight; }
     const IKGoalState& ikGoal(AvatarIKGoal g) const;
@@ -111,6 +147,7 @@ public:
 
 private:
     friend class AnimationSystem;
+    friend AnimationSystem& InstallAnimation(World& w);
     struct Value {
         float f = 0;
         int32_t i = 0;
@@ -122,13 +159,17 @@ private:
     Value* Param(Name n, AnimatorParameterKind want);
     void WarnOnce(Warn w, Name n, const char* what);
     bool Fires(const AnimatorController::Trans& t, float prevNorm, float norm) const;
-    void Start(int to, float durationSeconds, bool cut);
+    void Start(int to, float durationSeconds);
+    void PlayOp(std::string s) { Play(Name::Of(s)); }
+    void SetTriggerOp(std::string s) { SetTrigger(Name::Of(s)); }
+    void ResetTriggerOp(std::string s) { ResetTrigger(Name::Of(s)); }
     float Length(int state) const;
     AnimatorStateInfo Info(int state, float time) const;
     bool GoodGoal(AvatarIKGoal g);
 
     const AnimatorController* bound_ = nullptr;
     Ref<AnimatorController> boundRef_;
+    uint32_t boundVersion_ = 0;
     std::vector<Value> values_;
     int state_ = -1, next_ = -1;
     float time_ = 0, nextTime_ = 0;

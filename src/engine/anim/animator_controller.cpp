@@ -29,19 +29,25 @@ int AnimatorController::FindState(uint32_t id) const {
 const AnimatorController::Compiled& AnimatorController::compiled() const {
     if (built_) return compiled_;
     built_ = true;
+    ++version_;
     Compiled c;
     const std::string& me = id().empty() ? Type().name : id();
     for (auto& p : parameters) {
         uint32_t h = HashName(p.name);
         for (uint32_t o : c.paramIds)
-            if (o == h) log::Warning("AnimatorController {}: parameter \"{}\" is declared twice", me, p.name);
+            if (o == h)
+                log::Warning("AnimatorController {}: parameter \"{}\" is declared twice", me,
+                             p.name);
         c.paramIds.push_back(h);
     }
     for (auto& s : states) {
         uint32_t h = HashName(s.name);
         for (uint32_t o : c.stateIds)
-            if (o == h) log::Warning("AnimatorController {}: state \"{}\" is declared twice", me, s.name);
-        if (!(s.length > 0)) log::Warning("AnimatorController {}: state \"{}\" has length {}; 1 is used", me, s.name, s.length);
+            if (o == h)
+                log::Warning("AnimatorController {}: state \"{}\" is declared twice", me, s.name);
+        if (!(s.length > 0))
+            log::Warning("AnimatorController {}: state \"{}\" has length {}; 1 is used", me, s.name,
+                         s.length);
         c.stateIds.push_back(h);
     }
     compiled_ = std::move(c);  // FindParameter/FindState below read it
@@ -50,7 +56,8 @@ const AnimatorController::Compiled& AnimatorController::compiled() const {
     if (!states.empty()) {
         k.defaultState = defaultState.empty() ? 0 : FindState(HashName(defaultState));
         if (k.defaultState < 0) {
-            log::Warning("AnimatorController {}: no default state \"{}\"; the first state is used", me, defaultState);
+            log::Warning("AnimatorController {}: no default state \"{}\"; the first state is used",
+                         me, defaultState);
             k.defaultState = 0;
         }
     }
@@ -60,7 +67,8 @@ const AnimatorController::Compiled& AnimatorController::compiled() const {
         tr.from = t.from == "any" ? -1 : FindState(HashName(t.from));
         tr.to = FindState(HashName(t.to));
         if ((t.from != "any" && tr.from < 0) || tr.to < 0) {
-            log::Warning("AnimatorController {}: transition {} ({} -> {}) names an unknown state", me, i, t.from, t.to);
+            log::Warning("AnimatorController {}: transition {} ({} -> {}) names an unknown state",
+                         me, i, t.from, t.to);
             continue;
         }
         tr.hasExitTime = t.hasExitTime;
@@ -72,15 +80,18 @@ const AnimatorController::Compiled& AnimatorController::compiled() const {
         for (auto& cd : t.conditions) {
             int p = FindParameter(HashName(cd.parameter));
             if (p < 0) {
-                log::Warning("AnimatorController {}: transition {} tests unknown parameter \"{}\"", me, i, cd.parameter);
+                log::Warning("AnimatorController {}: transition {} tests unknown parameter \"{}\"",
+                             me, i, cd.parameter);
                 ok = false;
                 break;
             }
             const AnimatorParameterKind kind = parameters[size_t(p)].kind;
-            const bool switchMode = cd.mode == AnimatorConditionMode::If || cd.mode == AnimatorConditionMode::IfNot;
+            const bool switchMode =
+                cd.mode == AnimatorConditionMode::If || cd.mode == AnimatorConditionMode::IfNot;
             if (switchMode != IsSwitch(kind)) {
-                log::Warning("AnimatorController {}: transition {} cannot test parameter \"{}\" that way", me, i,
-                             cd.parameter);
+                log::Warning(
+                    "AnimatorController {}: transition {} cannot test parameter \"{}\" that way",
+                    me, i, cd.parameter);
                 ok = false;
                 break;
             }
@@ -91,8 +102,10 @@ const AnimatorController::Compiled& AnimatorController::compiled() const {
             continue;
         }
         tr.condCount = uint32_t(k.conds.size()) - tr.firstCond;
-        if (tr.from < 0) k.anyTrans.push_back(tr);
-        else k.stateTrans[size_t(tr.from)].push_back(tr);
+        if (tr.from < 0)
+            k.anyTrans.push_back(tr);
+        else
+            k.stateTrans[size_t(tr.from)].push_back(tr);
     }
     return compiled_;
 }

@@ -7,6 +7,7 @@
 //    "transitions": [{"from": "any", "to": "Walk", "duration": 0.1,
 //                     "conditions": [{"parameter": "walk", "mode": "If"}]}]}
 // Times are normalized to the length of the state a transition leaves.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,9 +28,12 @@ template <>
 struct Codec<AnimatorValue> {
     static const char* Kind() { return "boolean or number"; }
     static void Load(AnimatorValue& m, const json& j, LoadContext& ctx) {
-        if (j.is_boolean()) m.v = j.get<bool>() ? 1.0f : 0.0f;
-        else if (j.is_number() && std::isfinite(j.get<double>())) m.v = j.get<float>();
-        else Expect(ctx, Kind(), j);
+        if (j.is_boolean())
+            m.v = j.get<bool>() ? 1.0f : 0.0f;
+        else if (j.is_number() && std::isfinite(j.get<double>()))
+            m.v = j.get<float>();
+        else
+            Expect(ctx, Kind(), j);
     }
     static void Copy(AnimatorValue& d, const AnimatorValue& s, CopyContext&) { d = s; }
     static void Save(const AnimatorValue& m, json& j) { j = m.v; }
@@ -132,12 +136,17 @@ public:
     };
     const Compiled& compiled() const;
     void Invalidate() { built_ = false; }
+    uint32_t version() const {  // bumped by every build
+        compiled();
+        return version_;
+    }
     int FindParameter(uint32_t id) const;
     int FindState(uint32_t id) const;
 
 private:
     mutable Compiled compiled_;
     mutable bool built_ = false;
+    mutable uint32_t version_ = 0;
 };
 
 }  // namespace ih

@@ -29,7 +29,17 @@ void World::RunFrame(float realDt) {
         time_.deltaTime = 0;
         if (time_.realtime >= suspendUntil_ - 1e-9) {
             suspended_ = false;
-            if (auto end = std::move(onSuspendEnd_)) end();
+            auto end = std::move(onSuspendEnd_);
+            onSuspendEnd_ = nullptr;
+            // The next queued suspension starts where this one ended.
+            if (!suspendQueue_.empty()) {
+                auto next = std::move(suspendQueue_.front());
+                suspendQueue_.erase(suspendQueue_.begin());
+                suspended_ = true;
+                suspendUntil_ = time_.realtime + next.first;
+                onSuspendEnd_ = std::move(next.second);
+            }
+            if (end) end();
         }
         EndOfFrame();
         return;
@@ -39,19 +49,19 @@ void World::RunFrame(float realDt) {
     time_.deltaTime = gameDt;
 
     inFrame_ = true;
-    for (auto& [t, s] : systems_) s->OnFrameBegin();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnFrameBegin();
     RunStarts();
 
     RunPhysicsSteps();
 
     RunStarts();
     RunFrameHooks();
-    for (auto& [t, s] : systems_) s->OnFrame();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnFrame();
 
     timers_.RunDue(time_.time);
     RunRoutines();
 
-    for (auto& [t, s] : systems_) s->OnAnimation();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnAnimation();
     RunIK();
     inFrame_ = false;
 
@@ -88,7 +98,7 @@ void World::RunPhysicsSteps() {
             Component* c = physicsHooks_[i];
             if (c->runnable_) c->OnPhysicsStep();
         }
-        for (auto& [t, s] : systems_) s->OnPhysicsStep(step);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnPhysicsStep(step);
     }
     if (steps == time_.maxStepsPerFrame) physicsAccumulator_ = std::min<double>(physicsAccumulator_, step);
     time_.deltaTime = frameDt;
@@ -130,7 +140,7 @@ void World::EndOfFrame() {
         for (auto& r : queue) DestroyImmediate(r.get());
     }
     Reap();
-    for (auto& [t, s] : systems_) s->OnFrameEnd();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnFrameEnd();
 }
 
 }  // namespace ih

@@ -1,5 +1,6 @@
 #include "engine/core/reflection.h"
 
+#include "engine/core/asset.h"
 #include "engine/core/entity.h"
 
 namespace ih {
@@ -63,6 +64,7 @@ json SaveFields(const TypeInfo& t, const void* obj) {
 std::string DescribeObject(const Object* o) {
     if (!o || !o->IsAlive()) return "null";
     if (auto* e = dynamic_cast<const Entity*>(o)) return e->Path();
+    if (auto* a = dynamic_cast<const Asset*>(o)) return a->id();
     if (auto* c = dynamic_cast<const Component*>(o))
         return c->entity() ? c->entity()->Path() + ":" + c->Type().name : c->Type().name;
     return o->Type().name;

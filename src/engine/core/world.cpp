@@ -58,8 +58,13 @@ void World::SetTimeScale(float s) {
 }
 
 void World::Suspend(float realSeconds, std::function<void()> onEnd) {
+    realSeconds = std::isfinite(realSeconds) ? std::max(realSeconds, 0.0f) : 0.0f;
+    if (suspended_) {
+        suspendQueue_.emplace_back(realSeconds, std::move(onEnd));
+        return;
+    }
     suspended_ = true;
-    suspendUntil_ = time_.realtime + std::max(realSeconds, 0.0f);
+    suspendUntil_ = time_.realtime + realSeconds;
     onSuspendEnd_ = std::move(onEnd);
 }
 

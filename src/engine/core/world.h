@@ -35,7 +35,8 @@ public:
     const Time& time() const { return time_; }
     void SetTimeScale(float s);
     std::function<void(float)> onTimeScale;  // the runtime traces changes
-    // A full-screen video or ad: the game stands still while the real clock runs.
+    // A full-screen video or ad: the game stands still while the real clock runs. A
+    // suspension asked for during another one follows it.
     void Suspend(float realSeconds, std::function<void()> onEnd = {});
     bool suspended() const { return suspended_; }
 
@@ -153,6 +154,7 @@ private:
     bool suspended_ = false;
     double suspendUntil_ = 0;
     std::function<void()> onSuspendEnd_;
+    std::vector<std::pair<float, std::function<void()>>> suspendQueue_;
 
     uint64_t nextSeq_ = 1;
     std::vector<std::unique_ptr<Entity>> owned_;

@@ -176,6 +176,21 @@ TEST_F(Timing, SuspensionFreezesTheGameClockOnly) {
     EXPECT_EQ(probe->ticks, 1);
 }
 
+TEST_F(Timing, ASuspensionAskedForDuringAnotherFollowsIt) {
+    std::vector<int> ended;
+    world.Suspend(1.0f, [&] { ended.push_back(1); });
+    world.Suspend(2.0f, [&] { ended.push_back(2); });
+    const double t0 = world.time().time, r0 = world.time().realtime;
+    Run(1.05f);
+    EXPECT_EQ(ended, std::vector<int>{1});
+    EXPECT_DOUBLE_EQ(world.time().time, t0);  // the second one began where the first ended
+    Run(1.9f);
+    EXPECT_DOUBLE_EQ(world.time().time, t0);
+    EXPECT_NEAR(world.time().realtime - r0, 2.95, 0.02);
+    Run(0.2f);
+    EXPECT_EQ(ended, (std::vector<int>{1, 2}));
+}
+
 TEST(RandomRanges, IntegerExcludesUpperFloatIncludesBoth) {
     Random r(7);
     bool sawLow = false;
