@@ -21,7 +21,8 @@ json ReadJsonFile(const fs::path& file, std::vector<std::string>& errors, const 
     if (j.is_discarded()) {
         // Parse again with exceptions for the position of the fault.
         try {
-            (void)json::parse(ss.str());
+            const json again = json::parse(ss.str());
+            (void)again;
         } catch (const json::parse_error& e) {
             errors.push_back(label + ": not valid JSON: " + e.what());
             return nullptr;

@@ -5,13 +5,21 @@
 
 namespace ih {
 
-void EventList::Invoke() const {
+void EventList::Invoke() const { Invoke(Arg()); }
+
+void EventList::Invoke(const Arg& value) const {
     if (!entries.empty()) {
         auto snapshot = entries;
         for (const EventEntry& e : snapshot) {
             Object* t = e.target.get();
             if (!t || !e.op) continue;
-            e.op->Call(t, e.arg);
+            const Arg& a = e.dynamic ? value : e.arg;
+            if (a.kind() != e.op->arg) {
+                log::Warning("event entry {}.{} needs a {} value; this event has none", DescribeObject(t),
+                             e.op->name, ArgKindName(e.op->arg));
+                continue;
+            }
+            e.op->Call(t, a);
         }
     }
     listeners.Invoke();
@@ -33,6 +41,14 @@ static bool BindEntry(Object* target, const std::string& opName, const json* arg
             bool ok = true;
             if (!arg || arg->is_null()) {
                 ok = op.arg == ArgKind::None;
+                // Without a constant an operation taking a value is bound to the event's own
+                // value, unless an overload without argument exists.
+                if (!ok && op.arg != ArgKind::Object && !t.FindOp(id, ArgKind::None)) {
+                    out.target = o;
+                    out.op = &op;
+                    out.dynamic = true;
+                    return true;
+                }
             } else {
                 switch (op.arg) {
                     case ArgKind::None: ok = false; break;

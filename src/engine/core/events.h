@@ -94,6 +94,7 @@ struct EventEntry {
     Ref<Object> target;
     const Operation* op = nullptr;
     Arg arg;
+    bool dynamic = false;  // takes the event's own value (a slider's), not a constant
 };
 
 // A designer-bound event (button clicks, slider changes, content-wired relays). Entries run in
@@ -104,6 +105,8 @@ public:
     CallbackList<> listeners;
 
     void Invoke() const;
+    // For events that carry a value: entries bound without a constant receive it.
+    void Invoke(const Arg& value) const;
     void AddListener(Callback<> c) { listeners.Add(std::move(c)); }
     void RemoveListener(const Callback<>& c) { listeners.Remove(c); }
     size_t size() const { return entries.size() + listeners.size(); }

@@ -39,6 +39,7 @@ void RunStatics::ResetAll() {
 
 World::~World() {
     if (current_ == this) current_ = nullptr;
+    closing_ = true;
     // Systems go last: components may still reach them while being destroyed.
     batchDepth_ = 0;
     for (Entity* e : order_)

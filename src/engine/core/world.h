@@ -39,6 +39,8 @@ public:
     // suspension asked for during another one follows it.
     void Suspend(float realSeconds, std::function<void()> onEnd = {});
     bool suspended() const { return suspended_; }
+    // True while the world is being torn down (its objects are going, not switching off).
+    bool closing() const { return closing_; }
 
     // --- Entities ----------------------------------------------------------------------
     Entity* CreateEntity(std::string name = "Entity", Entity* parent = nullptr);
@@ -166,6 +168,7 @@ private:
     std::vector<Component*> deadComponents_;
     bool anyDead_ = false;
     bool inFrame_ = false;
+    bool closing_ = false;
     int batchDepth_ = 0;
     std::vector<Entity*> batch_;
 

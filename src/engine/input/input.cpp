@@ -48,7 +48,8 @@ void Input::OnFrameBegin() {
     pressedBetween_.clear();
     for (int b = 0; b < 3; ++b) {
         prevButtons_[b] = buttons_[b];
-        buttons_[b] = pendingButtons_[b];
+        buttons_[b] = pendingButtons_[b] || buttonTapped_[b];
+        buttonTapped_[b] = false;
     }
     touches_ = pendingTouches_;
     for (Touch& t : pendingTouches_)

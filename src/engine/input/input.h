@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/core/name.h"
 #include "engine/core/system.h"
+#include "engine/core/world.h"
 
 namespace ih {
 
@@ -39,7 +40,9 @@ public:
     void SetAxis(std::string_view axis, float value);
     void SetPointer(const Vec2& p) { pointer_ = p; }
     void SetPointerButton(int b, bool down) {
-        if (b >= 0 && b < 3) pendingButtons_[b] = down;
+        if (b < 0 || b >= 3) return;
+        if (down && !buttons_[b]) buttonTapped_[b] = true;  // a press shorter than a frame still counts
+        pendingButtons_[b] = down;
     }
     void SetTouches(std::vector<Touch> t) { pendingTouches_ = std::move(t); }
     void SetScreenSize(const Vec2& s) { screen_ = s; }
@@ -55,8 +58,14 @@ private:
     std::vector<uint32_t> pressedBetween_;
     std::unordered_map<uint32_t, float> axes_;
     Vec2 pointer_{0}, screen_{1280, 720};
-    bool buttons_[3] = {}, prevButtons_[3] = {}, pendingButtons_[3] = {};
+    bool buttons_[3] = {}, prevButtons_[3] = {}, pendingButtons_[3] = {}, buttonTapped_[3] = {};
     std::vector<Touch> touches_, pendingTouches_;
 };
+
+// The screen size in pixels: the world's Input, or 1280×720 without one (tools, tests).
+inline Vec2 ScreenSizeOf(const World& w) {
+    const Input* in = w.GetSystem<Input>();
+    return in ? in->screenSize() : Vec2(1280, 720);
+}
 
 }  // namespace ih

@@ -95,6 +95,20 @@ TEST_F(Content, CopyRepointsInternalReferencesAndKeepsExternalOnes) {
     EXPECT_EQ(cp->ticks, 0);  // runtime fields start at defaults
 }
 
+TEST_F(Content, EventEntriesWithoutConstantTakeTheEventsValue) {
+    std::vector<std::string> errors;
+    ASSERT_TRUE(InstantiateScene(world, lib, json::parse(R"({"entities": [
+        {"id": "e", "components": [{"type": "Probe", "id": "p", "onFire": [{"target": "p", "op": "Bump"}]}]}]})"),
+                                 "scenes/d.json", errors))
+        << errors[0];
+    auto* p = world.Find("Entity")->GetComponent<Probe>();
+    p->onFire.Invoke(Arg(int32_t(5)));
+    EXPECT_EQ(p->count, 5);
+    p->onFire.Invoke();  // no value to give: skipped with a warning, never a crash
+    p->onFire.Invoke(Arg(2.5f));  // wrong kind: skipped too
+    EXPECT_EQ(p->count, 5);
+}
+
 struct BadCase {
     const char* name;
     const char* scene;

@@ -1,0 +1,269 @@
+#include "engine/render/gl_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/entity.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/renderer.h"
+
+namespace ih {
+
+ShapeMeshKind RendererInstance(const Renderer& r, glm::mat4& model, float& stretch) {
+    const glm::mat4 m = r.entity()->localToWorld();
+    const Vec3 s = glm::abs(r.size);
+    stretch = 0;
+    switch (r.shape) {
+        case RenderShape::Sphere: {
+            const float d = std::max({s.x, s.y, s.z});
+            model = glm::scale(m, Vec3(d));
+            return ShapeMeshKind::Sphere;
+        }
+        case RenderShape::Capsule: {
+            const float d = std::max(s.x, s.z), h = std::max(s.y, d);
+            model = glm::scale(m, Vec3(d));
+            stretch = d > 0 ? (h - d) * 0.5f / d : 0;
+            return ShapeMeshKind::Capsule;
+        }
+        case RenderShape::Cylinder: {
+            const float d = std::max(s.x, s.z);
+            model = glm::scale(m, Vec3(d, s.y, d));
+            return ShapeMeshKind::Cylinder;
+        }
+        case RenderShape::Plane:
+            model = glm::scale(m, Vec3(s.x, 1, s.z));
+            return ShapeMeshKind::Plane;
+        default:  // a box; a mesh draws as its bounds
+            model = glm::scale(m, s);
+            return ShapeMeshKind::Box;
+    }
+}
+
+void CollectShapes(World& w, ShapeList& out) {
+    out.Clear();
+    for (Entity* e : w.entities()) {
+        if (!e->IsAlive() || !e->activeInHierarchy()) continue;
+        for (auto& c : e->components()) {
+            auto* r = dynamic_cast<Renderer*>(c.get());
+            if (!r || !r->IsAlive() || !r->enabled()) continue;
+            glm::mat4 model;
+            float stretch;
+            const ShapeMeshKind k = RendererInstance(*r, model, stretch);
+            out.Add(k, model, r->DrawColor(), stretch);
+        }
+    }
+}
+
+SceneView MakeSceneView(const Camera& c) {
+    SceneView v;
+    const Entity& e = *c.entity();
+    // Engine camera space (x right, y up, z forward) to OpenGL eye space (z backward).
+    const glm::mat4 world = glm::translate(glm::mat4(1), e.position()) * glm::mat4_cast(e.rotation());
+    v.view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+    const float fov = std::clamp(std::isfinite(c.fieldOfView) ? c.fieldOfView : 60.f, 0.01f, 179.f);
+    const float nearZ = std::max(c.nearClipPlane, 0.01f);
+    const float farZ = std::max(c.farClipPlane, nearZ * 2);
+    v.proj = glm::perspective(glm::radians(fov), c.aspect(), nearZ, farZ);
+    v.eye = e.position();
+    v.sky = c.backgroundColor;
+    return v;
+}
+
+#ifdef IH_HAVE_GL
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in float iStretch;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos.xyz + vec3(0.0, aPos.w * iStretch, 0.0), 1.0);
+    vNormal = normalize(transpose(inverse(mat3(m))) * aNormal);
+    vWorld = w.xyz;
+    vColor = iColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uEye;
+uniform float uFogEnd;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float sun = max(dot(n, -uSun), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 lit = vColor.rgb * (0.30 + 0.15 * sky + 0.65 * sun);
+    float fog = clamp(distance(vWorld, uEye) / uFogEnd, 0.0, 1.0);
+    oColor = vec4(mix(lit, uSky, fog * fog * 0.6), vColor.a);
+}
+)";
+
+constexpr int kInstanceFloats = 21;  // mat4, colour, stretch
+
+// Outside the view when the bounding sphere lies wholly behind one clip plane.
+bool Outside(const glm::mat4& vp, const glm::mat4& model, float stretch) {
+    const Vec3 c(model[3]);
+    const float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1])), sz = glm::length(Vec3(model[2]));
+    const float r = 0.5f * std::sqrt(sx * sx + sy * sy * (1 + 2 * stretch) * (1 + 2 * stretch) + sz * sz);
+    const glm::mat4 t = glm::transpose(vp);
+    const Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (const Vec4& p : planes) {
+        const float len = glm::length(Vec3(p));
+        if (len > 0 && (glm::dot(Vec3(p), c) + p.w) / len < -r) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct GlSceneRenderer::Gl {
+    GLuint program = 0;
+    GLint uViewProj = -1, uSun = -1, uSky = -1, uEye = -1, uFogEnd = -1;
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
+        GLsizei indexCount = 0;
+        size_t capacity = 0;  // instance buffer bytes
+    } meshes[int(ShapeMeshKind::Count)];
+};
+
+GlSceneRenderer::GlSceneRenderer() = default;
+
+GlSceneRenderer::~GlSceneRenderer() {
+    if (!gl_) return;
+    for (auto& m : gl_->meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        GLuint b[3] = {m.vbo, m.ibo, m.instances};
+        glDeleteBuffers(3, b);
+    }
+    glDeleteProgram(gl_->program);
+    delete gl_;
+}
+
+bool GlSceneRenderer::Init(std::string* error) {
+    if (gl_) return true;
+    const GLuint p = GlBuildProgram(kVertex, kFragment, error);
+    if (!p) return false;
+    gl_ = new Gl;
+    gl_->program = p;
+    gl_->uViewProj = glGetUniformLocation(p, "uViewProj");
+    gl_->uSun = glGetUniformLocation(p, "uSun");
+    gl_->uSky = glGetUniformLocation(p, "uSky");
+    gl_->uEye = glGetUniformLocation(p, "uEye");
+    gl_->uFogEnd = glGetUniformLocation(p, "uFogEnd");
+    for (int k = 0; k < int(ShapeMeshKind::Count); ++k) {
+        const ShapeMesh mesh = MakeShapeMesh(ShapeMeshKind(k));
+        auto& m = gl_->meshes[k];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glGenBuffers(1, &m.instances);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(float)), mesh.vertices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = ShapeMesh::kFloatsPerVertex * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(),
+                     GL_STATIC_DRAW);
+        m.indexCount = GLsizei(mesh.indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+        const GLsizei istride = kInstanceFloats * sizeof(float);
+        for (int i = 0; i < 6; ++i) {
+            const GLuint loc = GLuint(2 + i);
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, i == 5 ? 1 : 4, GL_FLOAT, GL_FALSE, istride,
+                                  reinterpret_cast<void*>(size_t(i) * 4 * sizeof(float)));
+            glVertexAttribDivisor(loc, 1);
+        }
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+void GlSceneRenderer::Draw(const SceneView& v, const ShapeList& shapes) {
+    drawCalls_ = drawn_ = 0;
+    glClearColor(v.sky.r, v.sky.g, v.sky.b, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!gl_) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    // The view flips Z (engine forward is +Z): seen through it, outward faces wind clockwise.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glUseProgram(gl_->program);
+    const glm::mat4 vp = v.viewProj();
+    glUniformMatrix4fv(gl_->uViewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniform3f(gl_->uSun, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
+    glUniform3f(gl_->uSky, v.sky.r, v.sky.g, v.sky.b);
+    glUniform3f(gl_->uEye, v.eye.x, v.eye.y, v.eye.z);
+    glUniform1f(gl_->uFogEnd, 600.f);
+    for (int k = 0; k < int(ShapeMeshKind::Count); ++k) {
+        scratch_.clear();
+        for (const ShapeInstance& s : shapes.byKind[k]) {
+            if (Outside(vp, s.model, s.stretch)) continue;
+            const float* m = &s.model[0][0];
+            scratch_.insert(scratch_.end(), m, m + 16);
+            scratch_.insert(scratch_.end(), {s.color.r, s.color.g, s.color.b, s.color.a, s.stretch});
+        }
+        if (scratch_.empty()) continue;
+        auto& mesh = gl_->meshes[k];
+        const size_t bytes = scratch_.size() * sizeof(float);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
+        if (bytes > mesh.capacity) {
+            mesh.capacity = std::max(bytes, mesh.capacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.capacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), scratch_.data());
+        glBindVertexArray(mesh.vao);
+        const GLsizei count = GLsizei(scratch_.size() / kInstanceFloats);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, count);
+        ++drawCalls_;
+        drawn_ += count;
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
+#else
+
+struct GlSceneRenderer::Gl {};
+GlSceneRenderer::GlSceneRenderer() = default;
+GlSceneRenderer::~GlSceneRenderer() = default;
+bool GlSceneRenderer::Init(std::string* error) {
+    if (error) *error = "built without OpenGL";
+    return false;
+}
+void GlSceneRenderer::Draw(const SceneView&, const ShapeList&) {}
+
+#endif
+
+}  // namespace ih

@@ -1,0 +1,76 @@
+#pragma once
+// The world as lit, coloured shapes: what to draw (ShapeList, collected from the renderers on
+// the CPU) and the OpenGL pass that draws it with one instanced call per shape kind, depth,
+// a directional light and a sky colour.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/gl_meshes.h"
+
+namespace ih {
+
+class Camera;
+class Renderer;
+class World;
+
+struct ShapeInstance {
+    glm::mat4 model{1};
+    Color color;
+    float stretch = 0;  // capsules: how far each half moves along local Y, in unit-mesh units
+};
+
+struct ShapeList {
+    std::vector<ShapeInstance> byKind[int(ShapeMeshKind::Count)];
+    void Clear() {
+        for (auto& v : byKind) v.clear();
+    }
+    size_t size() const {
+        size_t n = 0;
+        for (auto& v : byKind) n += v.size();
+        return n;
+    }
+    void Add(ShapeMeshKind k, const glm::mat4& model, const Color& c, float stretch = 0) {
+        byKind[int(k)].push_back({model, c, stretch});
+    }
+};
+
+// The instance that draws a renderer's shape through its entity's transform.
+ShapeMeshKind RendererInstance(const Renderer& r, glm::mat4& model, float& stretch);
+// Every visible renderer of the world's active entities; `out` is cleared first.
+void CollectShapes(World& w, ShapeList& out);
+
+struct SceneView {
+    glm::mat4 view{1}, proj{1};
+    Vec3 eye{0};
+    Color sky{0.19f, 0.3f, 0.47f, 1};
+    Vec3 sunDirection = glm::normalize(Vec3(-0.35f, -1.f, 0.45f));  // the way the light travels
+    glm::mat4 viewProj() const { return proj * view; }
+};
+// The camera's view over its pixel size (the world's screen size).
+SceneView MakeSceneView(const Camera& c);
+
+
+// Needs a current OpenGL 3.3 core context from Init to the destructor.
+class GlSceneRenderer {
+public:
+    GlSceneRenderer();
+    ~GlSceneRenderer();
+    GlSceneRenderer(const GlSceneRenderer&) = delete;
+    GlSceneRenderer& operator=(const GlSceneRenderer&) = delete;
+
+    bool Init(std::string* error);
+    // Clears colour and depth to the sky and draws the shapes inside the view.
+    void Draw(const SceneView& v, const ShapeList& shapes);
+    int drawCalls() const { return drawCalls_; }  // of the last Draw
+    int drawnShapes() const { return drawn_; }    // after culling
+
+private:
+    struct Gl;
+    Gl* gl_ = nullptr;
+    std::vector<float> scratch_;
+    int drawCalls_ = 0, drawn_ = 0;
+};
+
+}  // namespace ih
