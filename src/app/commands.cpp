@@ -7,6 +7,7 @@
 #include "app/run_loop.h"
 #include "app/script.h"
 #include "engine/core/log.h"
+#include "engine/kits/analytics_cli.h"
 
 namespace ih {
 
@@ -130,6 +131,16 @@ int PrefsCommand(const std::string& data, const std::vector<std::string>& words)
         return store->Flush() ? 0 : 1;
     }
     return usage();
+}
+
+}  // namespace ih
+
+namespace ih {
+
+int AnalyticsCommand(const std::string& data, const std::string& verb) {
+    InstallLog("warning");
+    const fs::path folder = data.empty() ? DefaultDataFolder() : fs::path(data);
+    return verb == "clear" ? ClearAnalyticsOutbox(folder) : ListAnalyticsOutbox(folder, std::cout);
 }
 
 }  // namespace ih

@@ -24,5 +24,6 @@ struct RunArgs {
 int RunCommand(const RunArgs& a);
 int ValidateCommand(const std::string& content);
 int PrefsCommand(const std::string& data, const std::vector<std::string>& words);
+int AnalyticsCommand(const std::string& data, const std::string& verb);
 
 }  // namespace ih
