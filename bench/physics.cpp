@@ -59,13 +59,13 @@ struct Ours {
             ih::BodyDef d;
             d.pose.position = p;
             d.allowSleep = false;
-            world.CreateCollider(world.CreateBody(d), ih::BoxCollider({0.5f, 0.5f, 0.5f}));
+            world.CreateCollider(world.CreateBody(d), ih::BoxDef({0.5f, 0.5f, 0.5f}));
         }
         // Two steps settle the statics into Bullet's fixed tree; more let the drops come to rest.
         for (int i = 0; i < (dynamicBoxes ? 300 : 2); ++i) world.Step(1.0f / 60);
     }
     void AddStatic(const Box& b) {
-        ih::ColliderDef d = ih::BoxCollider(b.half);
+        ih::ColliderDef d = ih::BoxDef(b.half);
         d.pose.position = b.centre;
         world.CreateCollider(ih::kStaticBody, d);
     }

@@ -39,3 +39,27 @@ endif()
 if(IRONHAWK_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# The window build (`ironhawk play`): SDL2, OpenGL through the vendor-neutral libOpenGL, Dear
+# ImGui (Debian ships its SDL2 and OpenGL3 backends as sources only), OpenAL and libsndfile for
+# sound. All optional: without them the rest builds and `play` says what is missing. Nothing
+# here needs a display; only running a window does.
+pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
+pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)
+pkg_check_modules(OPENAL QUIET IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE QUIET IMPORTED_TARGET sndfile)
+find_package(OpenGL QUIET COMPONENTS OpenGL)
+set(IRONHAWK_IMGUI_BACKENDS /usr/share/doc/libimgui-dev/examples/backends CACHE PATH
+    "Folder with imgui_impl_sdl.cpp and imgui_impl_opengl3.cpp")
+set(IRONHAWK_PLAY OFF)
+if(SDL2_FOUND AND IMGUI_FOUND AND TARGET OpenGL::OpenGL
+   AND EXISTS ${IRONHAWK_IMGUI_BACKENDS}/imgui_impl_sdl.cpp
+   AND EXISTS ${IRONHAWK_IMGUI_BACKENDS}/imgui_impl_opengl3.cpp)
+  set(IRONHAWK_PLAY ON)
+else()
+  message(STATUS "ironhawk play: off (needs libsdl2-dev, libimgui-dev, libgl-dev)")
+endif()
+set(IRONHAWK_PLAY_AUDIO OFF)
+if(OPENAL_FOUND AND SNDFILE_FOUND)
+  set(IRONHAWK_PLAY_AUDIO ON)
+endif()

@@ -1,9 +1,32 @@
 #include "app/host.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "app/demo_beacon.h"
+#include "engine/anim/anim_types.h"
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_types.h"
 #include "engine/core/core_types.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_system.h"
+#include "engine/nav/nav_types_register.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/physics_types_register.h"
+#include "engine/kits/sdk_types.h"
+#include "engine/render/render_types.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_types.h"
+#include "engine/video/video.h"
+#include "engine/video/video_types.h"
+#include "enemies/enemies_types.h"
+#include "missions/missions_types.h"
+#include "player/player_types.h"
+#include "services/services_types.h"
 #include "shell/global_strings.h"
+#include "shell/shell_types.h"
+#include "tutorials/tutorials_types.h"
 
 namespace ih {
 
@@ -12,7 +35,21 @@ void RegisterAllTypes() {
     if (done) return;
     done = true;
     RegisterCoreTypes();
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    RegisterAnimTypes();
+    RegisterAudioTypes();
+    RegisterUiTypes();
+    RegisterVideoTypes();
+    RegisterRenderTypes();
+    RegisterSdkTypes();
     Types().Add<DemoBeacon>();
+    ironhawk::RegisterShellTypes();
+    ironhawk::RegisterServicesTypes();
+    ironhawk::RegisterPlayerTypes();
+    ironhawk::RegisterMissionsTypes();
+    ironhawk::RegisterTutorialsTypes();
+    ironhawk::RegisterEnemiesTypes();
 }
 
 std::unique_ptr<Host> Host::Create(const HostOptions& o, std::vector<std::string>& errors) {
@@ -46,10 +83,21 @@ std::unique_ptr<Host> Host::Create(const HostOptions& o, std::vector<std::string
     // Trace first: every later system may write to it.
     h->trace_ = w.AddSystem<Trace>(o.traceOut, true);
     SetLogTrace(h->trace_);
-    w.onTimeScale = [t = h->trace_](float v) { t->Write("timescale", {{"value", v}}); };
+    // The float's shortest decimal form: 1e-05, not 9.999999747378752e-06.
+    w.onTimeScale = [t = h->trace_](float v) {
+        char buf[32];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        t->Write("timescale", {{"value", std::strtod(std::string(buf, end).c_str(), nullptr)}});
+    };
     h->input_ = w.AddSystem<Input>();
+    w.AddSystem<UiSystem>();  // after Input: it reads the pointer that Input sampled
     h->device_ = w.AddSystem<Device>(data, std::move(settings));
     h->prefs_ = w.AddSystem<Prefs>(std::move(store));
+    InstallPhysics(w);
+    InstallNav(w, o.content);
+    InstallAnimation(w);
+    InstallAudio(w);
+    InstallVideo(w, h->lib_.get());
     // Last: its frame-end work (a pending scene load) follows everyone else's.
     h->scenes_ = w.AddSystem<SceneManager>(*h->lib_, std::move(build));
     return h;

@@ -1,10 +1,12 @@
-// The ironhawk command: headless runs, content validation, stored progress.
+// The ironhawk command: headless runs, the game in a window, content validation, stored progress.
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "app/commands.h"
+#include "app/play_command.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Ironhawk: a police robot in an open city, headless runs and tools"};
+    CLI::App app{"Ironhawk: a police robot in an open city, headless runs, a window and tools"};
     app.require_subcommand(1);
 
     ih::RunArgs run;
@@ -22,6 +24,24 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
     r->add_flag("--open-urls", run.openUrls, "hand opened addresses to the desktop's handler");
 
+    ih::PlayArgs play;
+    auto* pl = app.add_subcommand("play", "play the game in a window (keyboard, mouse, touch, sound)");
+    pl->add_option("--content", play.content, "content folder")->check(CLI::ExistingDirectory);
+    pl->add_option("--scene", play.scene, "scene name or build index (default: build index 0)");
+    pl->add_option("--data", play.data, "persistent data folder");
+    pl->add_option("--script", play.script, "input script (JSON), as for run")->check(CLI::ExistingFile);
+    pl->add_option("--seed", play.seed, "random seed");
+    pl->add_flag("--fullscreen", play.fullscreen, "fill the screen");
+    pl->add_option("--size", play.size, "window size WxH (default 1280x720)");
+    auto* shot = pl->add_option("--screenshot", play.screenshot,
+                                "render --frames frames at the fixed step, write the last as this PNG, exit");
+    pl->add_option("--frames", play.frames, "frames before the screenshot (default 120)")->needs(shot);
+    pl->add_flag("!--no-vsync", play.vsync, "do not wait for the display (frames are still capped at 60 Hz)");
+    pl->add_flag("--overlay", play.overlay, "start with the F3 debug overlay shown");
+    pl->add_option("--trace", play.trace, "write the trace to FILE, or - for standard output");
+    pl->add_option("--log-level", play.logLevel, "debug log level on stderr")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
+
     std::string content = "content";
     auto* v = app.add_subcommand("validate", "check every scene, template and asset of the content");
     v->add_option("--content", content, "content folder");
@@ -32,10 +52,25 @@ int main(int argc, char** argv) {
     p->add_option("--data", data, "persistent data folder");
     p->add_option("words", words, "list | get KEY | set KEY VALUE | delete KEY");
 
+    std::string analyticsData;
+    std::string analyticsVerb;
+    auto* an = app.add_subcommand("analytics", "show or clear the analytics events waiting to be sent");
+    an->add_option("--data", analyticsData, "persistent data folder");
+    an->add_option("verb", analyticsVerb, "list | clear")->required()->check(CLI::IsMember({"list", "clear"}));
+
     CLI11_PARSE(app, argc, argv);
     if (r->parsed()) {
         return ih::RunCommand(run);
     }
+    if (pl->parsed()) {
+#ifdef IH_HAVE_PLAY
+        return ih::PlayCommand(play);
+#else
+        std::cerr << "error: this build has no window (SDL2, OpenGL or Dear ImGui were missing when it was configured)\n";
+        return 1;
+#endif
+    }
     if (v->parsed()) return ih::ValidateCommand(content);
+    if (an->parsed()) return ih::AnalyticsCommand(analyticsData, analyticsVerb);
     return ih::PrefsCommand(data, words);
 }

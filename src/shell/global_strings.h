@@ -33,10 +33,10 @@ struct Constants {
 
 // Keys of the persistent key-value store (all integer values).
 namespace Keys {
-inline const std::string Tu = "Tu";                    // tutorial done (1)
+inline const std::string Tu = "Tu";                      // tutorial done (1)
 inline const std::string CurrentScene = "CurrentScene";  // index of the next scenario scene
-inline const std::string seqComp = "seqComp";          // scenario list completed once in order
-inline const std::string Rate = "Rate";                // player pressed the rate button
+inline const std::string seqComp = "seqComp";            // scenario list completed once in order
+inline const std::string Rate = "Rate";                  // player pressed the rate button
 inline const std::string LevelsUnlocked = "LevelsUnlocked";
 inline const std::string HighestLevel = "HighestLevel";
 inline const std::string CurrentLevelNo = "CurrentLevelNo";

@@ -2,9 +2,12 @@
 // Objects and weak handles. Every entity, component and asset is an Object. A Ref<T> points at
 // an Object through a small anchor that outlives it: once the object is destroyed the anchor
 // reads empty for ever, so a handle is never revalidated by a later object (in the same
-// memory or another world). Checking a handle is one load and one compare.
+// memory or another world). Checking a handle is one load and one compare. A Retained<T> is the
+// one exception: it keeps a destroyed component's storage, so its last field values stay
+// readable after its entity is gone (a static instance that must outlive its scene).
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace ih {
 
@@ -15,6 +18,8 @@ struct Anchor {
     Object* target = nullptr;
     uint32_t weak = 0;    // Ref<T>s pointing here
     uint32_t retain = 0;  // Retained<T>s keeping the target's memory alive
+    Object* kept = nullptr;  // a destroyed target still readable through Retained<T>s
+    bool owned = false;      // kept has left the world: the anchor frees it
 };
 
 class Object {
@@ -33,11 +38,16 @@ public:
     }
     bool IsAlive() const { return !dead_; }
 
+    // Retained<T> support: the last retainer is gone (frees a kept object the world let go).
+    static void DropRetain(Anchor* a);
+
 protected:
     friend class World;
     friend class Entity;
     // Called when the object leaves the world: handles read empty from here on.
     void Orphan();
+    // The world is about to free this object: true when a Retained<T> takes its storage instead.
+    bool HandOverToRetainers();
     bool dead_ = false;
 
 private:
@@ -91,6 +101,64 @@ private:
         a_ = nullptr;
     }
     Anchor* a_ = nullptr;
+};
+
+// A strong handle for components: reads the object while it lives and, once it is destroyed,
+// its last field values until the last Retained<T> lets go. Only the object's own storage is
+// kept: its entity and everything it pointed at may be gone, so read fields, call nothing that
+// reaches the world. A world that closes frees everything; the handle then reads empty.
+template <class T>
+class Retained {
+public:
+    Retained() = default;
+    Retained(std::nullptr_t) {}
+    Retained(T* p) { Reset(p); }
+    Retained(const Retained& o) : a_(o.a_), p_(o.p_) { Acquire(); }
+    Retained& operator=(const Retained& o) {
+        if (this != &o) {
+            Retained copy(o);
+            std::swap(a_, copy.a_);
+            std::swap(p_, copy.p_);
+        }
+        return *this;
+    }
+    Retained& operator=(T* p) {
+        Reset(p);
+        return *this;
+    }
+    ~Retained() { Release(); }
+
+    // The object, alive or kept; null when empty or freed.
+    T* get() const {
+        if (!a_) return nullptr;
+        const Object* o = a_->target ? a_->target : a_->kept;
+        return o ? p_ : nullptr;
+    }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // True while the object is in its world (not destroyed).
+    bool alive() const { return a_ && a_->target; }
+    void reset() { Release(); }
+
+private:
+    void Reset(T* p) {
+        Release();
+        if (p && p->IsAlive()) {
+            a_ = p->GetAnchor();
+            p_ = p;
+            Acquire();
+        }
+    }
+    void Acquire() {
+        if (a_) ++a_->retain;
+    }
+    void Release() {
+        if (a_ && --a_->retain == 0) Object::DropRetain(a_);
+        a_ = nullptr;
+        p_ = nullptr;
+    }
+    Anchor* a_ = nullptr;
+    T* p_ = nullptr;
 };
 
 }  // namespace ih

@@ -248,14 +248,28 @@ void World::Reap() {
     std::erase_if(physicsHooks_, dead);
     std::erase_if(ikHooks_, dead);
     std::erase_if(pendingStart_, [](Component* c) { return !c; });
+    // A component held by a Retained<T> is handed over instead of freed (object.h).
+    auto free = [](std::unique_ptr<Component>& p) {
+        if (p && p->HandOverToRetainers()) (void)p.release();
+    };
     for (Component* c : deadComponents_) {
         if (!c->entity_->IsAlive()) continue;  // freed with its entity below
         auto& list = c->entity_->components_;
-        std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        std::erase_if(list, [c, &free](std::unique_ptr<Component>& p) {
+            if (p.get() != c) return false;
+            free(p);
+            return true;
+        });
     }
     deadComponents_.clear();
+    for (Entity* e : deadEntities_)
+        for (auto& p : e->components_) free(p);
     std::erase_if(order_, [](Entity* e) { return !e->IsAlive(); });
-    std::erase_if(owned_, [](const std::unique_ptr<Entity>& e) { return !e->IsAlive(); });
+    std::erase_if(owned_, [](std::unique_ptr<Entity>& e) {
+        if (e->IsAlive()) return false;
+        if (e->HandOverToRetainers()) (void)e.release();
+        return true;
+    });
     deadEntities_.clear();
 }
 

@@ -18,6 +18,8 @@ class dtQueryFilter;
 
 namespace ih {
 
+class World;
+
 // Uniform in [0, 1); supplied by the caller so results are reproducible.
 using NavRandomFn = std::function<float()>;
 
@@ -54,6 +56,12 @@ public:
                   bool* partial = nullptr);
     // Length of the full path; nothing when `to` cannot be reached.
     std::optional<float> PathLength(const glm::vec3& from, const glm::vec3& to);
+
+    // The same on the navigation mesh of a world (NavSystem); nothing when it has none. The
+    // random point draws from the world's generator.
+    static std::optional<glm::vec3> SamplePosition(World& world, const glm::vec3& point, float maxDistance);
+    static std::optional<glm::vec3> RandomPointInRadius(World& world, const glm::vec3& centre, float radius);
+    static std::optional<float> PathLength(World& world, const glm::vec3& from, const glm::vec3& to);
 
     // Half extents of the box FindPath and PathLength search for their end points.
     void SetQueryExtents(const glm::vec3& halfExtents) { extents_ = halfExtents; }

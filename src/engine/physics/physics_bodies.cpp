@@ -189,6 +189,16 @@ bool PhysicsWorld::UseGravity(BodyId id) const {
     return b && b->useGravity;
 }
 
+void PhysicsWorld::SetDamping(BodyId id, float linearDamping, float angularDamping) {
+    BodySlot* b = impl_->FindBody(id, "SetDamping");
+    if (!b) return;
+    if (!SaneDamping(linearDamping) || !SaneDamping(angularDamping)) {
+        log::Error("physics: SetDamping ignored: damping must be in 0..1");
+        return;
+    }
+    b->rb->setDamping(linearDamping, angularDamping);
+}
+
 bool PhysicsWorld::IsSleeping(BodyId id) const {
     const BodySlot* b = impl_->FindBody(id, "IsSleeping");
     return b && b->rb->getActivationState() == ISLAND_SLEEPING;

@@ -10,7 +10,7 @@ using phys::Sane;
 using phys::ToBt;
 using phys::ToGlm;
 
-ColliderDef BoxCollider(glm::vec3 halfExtents, glm::vec3 center) {
+ColliderDef BoxDef(glm::vec3 halfExtents, glm::vec3 center) {
     ColliderDef d;
     d.shape = ShapeType::Box;
     d.halfExtents = halfExtents;
@@ -18,11 +18,11 @@ ColliderDef BoxCollider(glm::vec3 halfExtents, glm::vec3 center) {
     return d;
 }
 
-ColliderDef BoxColliderSized(glm::vec3 size, glm::vec3 center) {
-    return BoxCollider(size * 0.5f, center);
+ColliderDef BoxDefSized(glm::vec3 size, glm::vec3 center) {
+    return BoxDef(size * 0.5f, center);
 }
 
-ColliderDef SphereCollider(float radius, glm::vec3 center) {
+ColliderDef SphereDef(float radius, glm::vec3 center) {
     ColliderDef d;
     d.shape = ShapeType::Sphere;
     d.radius = radius;
@@ -30,7 +30,7 @@ ColliderDef SphereCollider(float radius, glm::vec3 center) {
     return d;
 }
 
-ColliderDef CapsuleCollider(float radius, float height, glm::vec3 center) {
+ColliderDef CapsuleDef(float radius, float height, glm::vec3 center) {
     ColliderDef d;
     d.shape = ShapeType::Capsule;
     d.radius = radius;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/bounds.h"
 // Handles, definitions and results of the physics backend. Y up, forward +Z, metres, seconds.
 #include <array>
 #include <cstdint>
@@ -78,19 +79,12 @@ struct ColliderDef {
     float restitution = 0.0f;
 };
 
-ColliderDef BoxCollider(glm::vec3 halfExtents, glm::vec3 center = glm::vec3(0.0f));
-ColliderDef BoxColliderSized(glm::vec3 size, glm::vec3 center = glm::vec3(0.0f));
-ColliderDef SphereCollider(float radius, glm::vec3 center = glm::vec3(0.0f));
-ColliderDef CapsuleCollider(float radius, float height, glm::vec3 center = glm::vec3(0.0f));
+ColliderDef BoxDef(glm::vec3 halfExtents, glm::vec3 center = glm::vec3(0.0f));
+ColliderDef BoxDefSized(glm::vec3 size, glm::vec3 center = glm::vec3(0.0f));
+ColliderDef SphereDef(float radius, glm::vec3 center = glm::vec3(0.0f));
+ColliderDef CapsuleDef(float radius, float height, glm::vec3 center = glm::vec3(0.0f));
 
-// World-space axis-aligned box.
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f};  // half the size
-    glm::vec3 Size() const { return extents * 2.0f; }
-    glm::vec3 Min() const { return center - extents; }
-    glm::vec3 Max() const { return center + extents; }
-};
+// World-space axis-aligned boxes are ih::Bounds (engine/core/bounds.h).
 
 // Queries hit trigger colliders unless includeTriggers is false.
 struct QueryFilter {

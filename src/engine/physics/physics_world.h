@@ -48,6 +48,8 @@ public:
     float Mass(BodyId body) const;
     void SetUseGravity(BodyId body, bool useGravity);
     bool UseGravity(BodyId body) const;
+    // Fractions of velocity lost per second, in 0..1 (as BodyDef's damping).
+    void SetDamping(BodyId body, float linearDamping, float angularDamping);
     bool IsSleeping(BodyId body) const;
     void WakeUp(BodyId body);
 

@@ -41,7 +41,7 @@ ShapeMesh Box() {
 // that the two halves can be pulled apart (capsules).
 ShapeMesh Sphere(bool split) {
     ShapeMesh m;
-    const int seg = 24, rings = 16;
+    const int seg = 16, rings = 10;
     std::vector<float> lat;  // polar angle of each ring
     std::vector<float> half;
     for (int r = 0; r <= rings; ++r) {
@@ -73,7 +73,7 @@ ShapeMesh Sphere(bool split) {
 
 ShapeMesh Cylinder() {
     ShapeMesh m;
-    const int seg = 24;
+    const int seg = 16;
     const uint16_t side = Base(m);
     for (int s = 0; s <= seg; ++s) {
         const float a = 2 * kPi * float(s) / float(seg), x = std::cos(a), z = -std::sin(a);

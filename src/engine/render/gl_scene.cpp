@@ -41,6 +41,12 @@ ShapeMeshKind RendererInstance(const Renderer& r, glm::mat4& model, float& stret
     }
 }
 
+bool HasVisibleRenderer(const Entity& e) {
+    for (auto& c : e.components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->IsAlive() && r->enabled()) return true;
+    return false;
+}
+
 void CollectShapes(World& w, ShapeList& out) {
     out.Clear();
     for (Entity* e : w.entities()) {
@@ -54,6 +60,7 @@ void CollectShapes(World& w, ShapeList& out) {
             out.Add(k, model, r->DrawColor(), stretch);
         }
     }
+    CollectColliderShapes(w, out);
 }
 
 SceneView MakeSceneView(const Camera& c) {
@@ -91,7 +98,10 @@ out vec4 vColor;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos.xyz + vec3(0.0, aPos.w * iStretch, 0.0), 1.0);
-    vNormal = normalize(transpose(inverse(mat3(m))) * aNormal);
+    // m = R * S: the inverse transpose is m * S^-2, with S^2 the squared column lengths.
+    mat3 r = mat3(m);
+    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+    vNormal = normalize(r * (aNormal / max(s2, vec3(1e-12))));
     vWorld = w.xyz;
     vColor = iColor;
     gl_Position = uViewProj * w;
@@ -225,9 +235,18 @@ void GlSceneRenderer::Draw(const SceneView& v, const ShapeList& shapes) {
     glUniform3f(gl_->uEye, v.eye.x, v.eye.y, v.eye.z);
     glUniform1f(gl_->uFogEnd, 600.f);
     for (int k = 0; k < int(ShapeMeshKind::Count); ++k) {
+        // Nearest first: the depth test then skips most hidden fragments.
+        order_.clear();
+        const auto& list = shapes.byKind[k];
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (Outside(vp, list[i].model, list[i].stretch)) continue;
+            const Vec3 d = Vec3(list[i].model[3]) - v.eye;
+            order_.push_back({glm::dot(d, d), uint32_t(i)});
+        }
+        std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         scratch_.clear();
-        for (const ShapeInstance& s : shapes.byKind[k]) {
-            if (Outside(vp, s.model, s.stretch)) continue;
+        for (const auto& [dist, i] : order_) {
+            const ShapeInstance& s = list[i];
             const float* m = &s.model[0][0];
             scratch_.insert(scratch_.end(), m, m + 16);
             scratch_.insert(scratch_.end(), {s.color.r, s.color.g, s.color.b, s.color.a, s.stretch});

@@ -3,7 +3,9 @@
 // the CPU) and the OpenGL pass that draws it with one instanced call per shape kind, depth,
 // a directional light and a sky colour.
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -12,6 +14,7 @@
 namespace ih {
 
 class Camera;
+class Entity;
 class Renderer;
 class World;
 
@@ -38,8 +41,15 @@ struct ShapeList {
 
 // The instance that draws a renderer's shape through its entity's transform.
 ShapeMeshKind RendererInstance(const Renderer& r, glm::mat4& model, float& stretch);
-// Every visible renderer of the world's active entities; `out` is cleared first.
+// Every visible renderer of the world's active entities, then every enabled solid collider on
+// an active entity without a renderer, in a default colour by tag and layer (ground grey,
+// players blue, enemies red); `out` is cleared first.
 void CollectShapes(World& w, ShapeList& out);
+// The collider half of CollectShapes (appends).
+void CollectColliderShapes(World& w, ShapeList& out);
+// The default colour of an entity drawn from its collider.
+Color DefaultShapeColor(const Entity& e);
+bool HasVisibleRenderer(const Entity& e);
 
 struct SceneView {
     glm::mat4 view{1}, proj{1};
@@ -70,6 +80,7 @@ private:
     struct Gl;
     Gl* gl_ = nullptr;
     std::vector<float> scratch_;
+    std::vector<std::pair<float, uint32_t>> order_;
     int drawCalls_ = 0, drawn_ = 0;
 };
 

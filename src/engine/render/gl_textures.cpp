@@ -52,8 +52,51 @@ void GlTextureCache::EndFrame(int keepFrames) {
     ++frame_;
 }
 
+GlFramebuffer::~GlFramebuffer() {
+    if (!fbo_) return;
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &color_);
+    glDeleteRenderbuffers(1, &depth_);
+}
+
+bool GlFramebuffer::Create(int width, int height, std::string* error) {
+    if (width <= 0 || height <= 0) {
+        if (error) *error = "offscreen target: bad size";
+        return false;
+    }
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        if (error) *error = "offscreen target: framebuffer incomplete";
+        return false;
+    }
+    w_ = width;
+    h_ = height;
+    return true;
+}
+
+void GlFramebuffer::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, w_, h_);
+}
+
+void GlFramebuffer::BindDefault() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
 bool GlReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
     const size_t row = size_t(width) * 4;
     std::vector<uint8_t> flipped(row * size_t(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -67,6 +110,13 @@ bool GlReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
 
 #else
 
+GlFramebuffer::~GlFramebuffer() = default;
+bool GlFramebuffer::Create(int, int, std::string* error) {
+    if (error) *error = "built without OpenGL";
+    return false;
+}
+void GlFramebuffer::Bind() const {}
+void GlFramebuffer::BindDefault() {}
 GlTextureCache::~GlTextureCache() = default;
 unsigned GlTextureCache::Get(const Texture&) { return 0; }
 void GlTextureCache::EndFrame(int) {}

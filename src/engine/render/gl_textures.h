@@ -3,6 +3,7 @@
 // first use and again when the pixels are replaced; freed when the texture is gone or has not
 // been drawn for a while. Also reads back the frame for screenshots.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -34,6 +35,25 @@ private:
     };
     std::vector<Entry> entries_;
     uint64_t frame_ = 0;
+};
+
+// An offscreen colour and depth target (screenshots, benchmarks): frames drawn without a
+// visible window.
+class GlFramebuffer {
+public:
+    GlFramebuffer() = default;
+    ~GlFramebuffer();
+    GlFramebuffer(const GlFramebuffer&) = delete;
+    GlFramebuffer& operator=(const GlFramebuffer&) = delete;
+    bool Create(int width, int height, std::string* error);
+    void Bind() const;          // draws and reads go here
+    static void BindDefault();  // back to the window
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+private:
+    unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    int w_ = 0, h_ = 0;
 };
 
 // The pixels of the current read framebuffer as RGBA8, top row first.

@@ -6,27 +6,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/bounds.h"
 #include "engine/core/math.h"
 #include "engine/render/material.h"
 
 namespace ih {
-
-// An axis-aligned box in world space.
-struct Bounds {
-    Vec3 center{0}, size{0}, extents{0};  // extents = size / 2
-
-    static Bounds FromCenterExtents(const Vec3& c, const Vec3& e) { return {c, e * 2.f, e}; }
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    bool Contains(const Vec3& p) const {
-        const Vec3 d = glm::abs(p - center);
-        return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
-    }
-    bool Intersects(const Bounds& o) const {
-        const Vec3 d = glm::abs(o.center - center), r = extents + o.extents;
-        return d.x <= r.x && d.y <= r.y && d.z <= r.z;
-    }
-};
 
 // Shapes fill a local box of `size` centred on the entity: a box; a sphere of diameter
 // max(size); a capsule or cylinder along local Y, height size.y, diameter max(size.x, size.z);

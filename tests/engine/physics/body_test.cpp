@@ -16,7 +16,7 @@ using test::KinematicBody;
 TEST(PhysicsBody, FallsHalfGTSquaredOverOneSecond) {
     PhysicsWorld w;
     BodyId falling = DynamicBody(w, {0, 100, 0});
-    w.CreateCollider(falling, SphereCollider(0.5f));
+    w.CreateCollider(falling, SphereDef(0.5f));
     BodyId floating = DynamicBody(w, {10, 100, 0}, 1.0f, /*useGravity=*/false);
     test::StepFor(w, 1.0f, 0.02f);
 
@@ -42,7 +42,7 @@ TEST_P(PhysicsForceMode, LinearAndAngularFollowTheMode) {
     std::vector<BodyId> bodies;
     for (float mass : {1.0f, 4.0f}) {
         BodyId b = DynamicBody(w, {mass * 10, 0, 0}, mass, false);
-        w.CreateCollider(b, SphereCollider(0.5f));
+        w.CreateCollider(b, SphereDef(0.5f));
         w.AddForce(b, {10, 0, 0}, c.mode);
         w.AddTorque(b, {0, 1, 0}, c.mode);  // 1, not 10: Bullet caps spin at 90° a step
         bodies.push_back(b);
@@ -90,7 +90,7 @@ TEST(PhysicsBody, RelativeForceAndTorqueUseTheBodyFrame) {
     d.useGravity = false;
     d.angularDamping = 0.0f;
     BodyId b = w.CreateBody(d);
-    w.CreateCollider(b, SphereCollider(0.5f));
+    w.CreateCollider(b, SphereDef(0.5f));
     w.AddRelativeForce(b, {0, 0, 3}, ForceMode::VelocityChange);
     w.AddRelativeTorque(b, {2, 0, 0}, ForceMode::VelocityChange);
     glm::vec3 v = w.Velocity(b), av = w.AngularVelocity(b);
@@ -103,7 +103,7 @@ TEST(PhysicsBody, RelativeForceAndTorqueUseTheBodyFrame) {
 TEST(PhysicsBody, KinematicIgnoresForcesAndCarriesItsCollider) {
     PhysicsWorld w;
     BodyId k = KinematicBody(w, {0, 5, 0});
-    ColliderId box = w.CreateCollider(k, BoxCollider({1, 1, 1}));
+    ColliderId box = w.CreateCollider(k, BoxDef({1, 1, 1}));
     w.AddForce(k, {100, 0, 0}, ForceMode::Impulse);
     w.AddForce(k, {100, 0, 0}, ForceMode::Force);
     w.SetVelocity(k, {5, 0, 0});
@@ -124,7 +124,7 @@ TEST(PhysicsBody, KinematicIgnoresForcesAndCarriesItsCollider) {
 TEST(PhysicsBody, MoveKinematicGivesVelocityAndTogglingKindWorks) {
     PhysicsWorld w;
     BodyId k = KinematicBody(w, {0, 5, 0});
-    w.CreateCollider(k, BoxCollider({0.5f, 0.5f, 0.5f}));
+    w.CreateCollider(k, BoxDef({0.5f, 0.5f, 0.5f}));
     w.MoveKinematic(k, At({0.1f, 5, 0}));
     w.Step(0.02f);
     EXPECT_NEAR(w.Velocity(k).x, 5.0f, 1e-3f);
@@ -169,7 +169,7 @@ TEST(PhysicsBody, SleepingBodyWakesWhenItsStaticFloorMovesOrGoes) {
     ColliderId floorB = test::StaticBox(w, {10, -0.5f, 0}, {2, 0.5f, 2});
     BodyId a = DynamicBody(w, {0, 0.5f, 0});
     BodyId b = DynamicBody(w, {10, 0.5f, 0});
-    for (BodyId body : {a, b}) w.CreateCollider(body, BoxCollider({0.5f, 0.5f, 0.5f}));
+    for (BodyId body : {a, b}) w.CreateCollider(body, BoxDef({0.5f, 0.5f, 0.5f}));
     test::StepFor(w, 4.0f);
     ASSERT_TRUE(w.IsSleeping(a));
     ASSERT_TRUE(w.IsSleeping(b));
@@ -183,7 +183,7 @@ TEST(PhysicsBody, SleepingBodyWakesWhenItsStaticFloorMovesOrGoes) {
 TEST(PhysicsBody, StaleHandlesAreIgnoredAndLogged) {
     PhysicsWorld w;
     BodyId old = DynamicBody(w, {0, 0, 0}, 1.0f, false);
-    ColliderId oldCol = w.CreateCollider(old, BoxCollider({1, 1, 1}));
+    ColliderId oldCol = w.CreateCollider(old, BoxDef({1, 1, 1}));
     w.DestroyBody(old);
     EXPECT_FALSE(w.IsValid(old));
     EXPECT_FALSE(w.IsValid(oldCol));  // a body takes its colliders with it
@@ -197,7 +197,7 @@ TEST(PhysicsBody, StaleHandlesAreIgnoredAndLogged) {
     w.SetVelocity(old, {1, 0, 0});
     w.DestroyBody(old);
     w.SetPose(oldCol, At({1, 1, 1}));
-    EXPECT_TRUE(w.CreateCollider(old, SphereCollider(1)).IsNull());
+    EXPECT_TRUE(w.CreateCollider(old, SphereDef(1)).IsNull());
     EXPECT_EQ(logs.Count(), 4);
     EXPECT_EQ(w.Velocity(fresh), glm::vec3(0.0f));
     EXPECT_TRUE(w.IsValid(fresh));
@@ -208,7 +208,7 @@ TEST(PhysicsBody, BadInputIsRejectedAndTheWorldStaysFinite) {
     PhysicsWorld w;
     test::Ground(w);
     BodyId b = DynamicBody(w, {0, 2, 0});
-    ColliderId c = w.CreateCollider(b, BoxCollider({0.5f, 0.5f, 0.5f}));
+    ColliderId c = w.CreateCollider(b, BoxDef({0.5f, 0.5f, 0.5f}));
     const float nan = std::nanf("");
     const float inf = INFINITY;
     std::vector<BodyId> made;
@@ -218,12 +218,12 @@ TEST(PhysicsBody, BadInputIsRejectedAndTheWorldStaysFinite) {
         const char* what;
         std::function<void()> call;
     };
-    ColliderDef negBox = BoxCollider({1, -1, 1});
-    ColliderDef zeroSphere = SphereCollider(0.0f);
-    ColliderDef nanCapsule = CapsuleCollider(0.5f, nan);
-    ColliderDef badLayer = BoxCollider({1, 1, 1});
+    ColliderDef negBox = BoxDef({1, -1, 1});
+    ColliderDef zeroSphere = SphereDef(0.0f);
+    ColliderDef nanCapsule = CapsuleDef(0.5f, nan);
+    ColliderDef badLayer = BoxDef({1, 1, 1});
     badLayer.layer = 32;
-    ColliderDef nanPose = BoxCollider({1, 1, 1});
+    ColliderDef nanPose = BoxDef({1, 1, 1});
     nanPose.pose.position.x = nan;
     BodyDef zeroMass;
     zeroMass.mass = 0.0f;

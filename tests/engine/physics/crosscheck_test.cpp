@@ -37,27 +37,27 @@ protected:
         };
         auto place = [&](float y) { return glm::vec3(uni(-100, 100), y, uni(-100, 100)); };
 
-        AddStatic(BoxCollider({110, 0.5f, 110}), test::At({0, -0.5f, 0}));
+        AddStatic(BoxDef({110, 0.5f, 110}), test::At({0, -0.5f, 0}));
         for (int i = 0; i < 250; ++i) {
             glm::vec3 he(uni(0.5f, 6), uni(1, 20), uni(0.5f, 6));
-            ColliderDef d = BoxCollider(he, glm::vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)));
+            ColliderDef d = BoxDef(he, glm::vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)));
             Pose p = test::At(place(he.y + uni(-1, 3)), uni(0, 360));
             if (i % 5 == 0) p.rotation = randomRotation();
             AddStatic(d, p);
         }
         for (int i = 0; i < 60; ++i)
-            AddStatic(SphereCollider(uni(0.5f, 4), {uni(-1, 1), 0, 0}),
+            AddStatic(SphereDef(uni(0.5f, 4), {uni(-1, 1), 0, 0}),
                       Pose{place(uni(0, 25)), randomRotation()});
         for (int i = 0; i < 60; ++i) {
             float r = uni(0.3f, 2);
-            AddStatic(CapsuleCollider(r, 2 * r + uni(0.5f, 8), {0, uni(-1, 1), 0}),
+            AddStatic(CapsuleDef(r, 2 * r + uni(0.5f, 8), {0, uni(-1, 1), 0}),
                       Pose{place(uni(0, 25)), randomRotation()});
         }
         for (int i = 0; i < 20; ++i) {
-            ColliderDef a = BoxCollider({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
+            ColliderDef a = BoxDef({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
             a.pose = Pose{{uni(-2, 2), 0, 0}, randomRotation()};
-            ColliderDef b = i % 2 ? SphereCollider(uni(0.5f, 2), {0, 1, 0})
-                                  : CapsuleCollider(0.5f, uni(1.5f, 4), {0, 0, 1});
+            ColliderDef b = i % 2 ? SphereDef(uni(0.5f, 2), {0, 1, 0})
+                                  : CapsuleDef(0.5f, uni(1.5f, 4), {0, 0, 1});
             b.pose = Pose{{uni(2, 4), uni(-1, 1), 0}, randomRotation()};
             AddBody({a, b}, Pose{place(uni(1, 20)), randomRotation()});
         }

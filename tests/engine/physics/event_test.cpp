@@ -41,7 +41,7 @@ TEST(PhysicsEvents, DroppedBoxBeginsOnceAndEndsOnceWhenLifted) {
     PhysicsWorld w;
     ColliderId ground = test::Ground(w);
     BodyId box = DynamicBody(w, {0, 1.0f, 0});
-    ColliderDef def = BoxCollider({0.5f, 0.5f, 0.5f});
+    ColliderDef def = BoxDef({0.5f, 0.5f, 0.5f});
     def.userData = 77;
     ColliderId boxCol = w.CreateCollider(box, def);
     Recorder rec;
@@ -77,7 +77,7 @@ TEST(PhysicsEvents, TriggerFiresForABodyAndDoesNotStopIt) {
     ColliderId wall = test::StaticBox(w, {3, 5, 0}, {2, 1, 2});
     test::StaticBox(w, {3, 6, 0}, {1, 1, 1});
     BodyId ball = DynamicBody(w, {0, 10, 0});
-    ColliderId ballCol = w.CreateCollider(ball, SphereCollider(0.5f));
+    ColliderId ballCol = w.CreateCollider(ball, SphereDef(0.5f));
     Recorder rec;
     rec.Step(w, 1.5f);
 
@@ -97,7 +97,7 @@ TEST(PhysicsEvents, KinematicBodyEntersStaticTriggerButTouchesNoStatic) {
     ColliderId trigger = test::StaticBox(w, {5, 0, 0}, {1, 1, 1}, 0, true);
     test::StaticBox(w, {0, -1, 0}, {10, 0.5f, 10});  // the kinematic box grazes this floor
     BodyId k = test::KinematicBody(w, {0, 0, 0});
-    ColliderId kc = w.CreateCollider(k, BoxCollider({0.5f, 0.5f, 0.5f}));
+    ColliderId kc = w.CreateCollider(k, BoxDef({0.5f, 0.5f, 0.5f}));
     Recorder rec;
     for (int i = 1; i <= 50; ++i) {
         w.MoveKinematic(k, At({0.2f * i, 0, 0}));
@@ -113,8 +113,8 @@ TEST(PhysicsEvents, TriggerOnABodyFollowsItAndIgnoresItsOwnBody) {
     PhysicsWorld w;
     ColliderId ground = test::Ground(w);
     BodyId b = DynamicBody(w, {0, 4, 0});
-    ColliderId solid = w.CreateCollider(b, SphereCollider(0.5f));
-    ColliderDef sense = SphereCollider(1.5f);
+    ColliderId solid = w.CreateCollider(b, SphereDef(0.5f));
+    ColliderDef sense = SphereDef(1.5f);
     sense.isTrigger = true;
     ColliderId trigger = w.CreateCollider(b, sense);
     Recorder rec;
@@ -141,8 +141,8 @@ TEST(PhysicsEvents, CompoundChildThatTouchesIsNamed) {
     PhysicsWorld w;
     ColliderId ground = test::Ground(w);
     BodyId b = DynamicBody(w, {0, 2, 0});
-    ColliderId left = w.CreateCollider(b, BoxCollider({0.5f, 0.5f, 0.5f}, {-1, 0, 0}));
-    ColliderId right = w.CreateCollider(b, BoxCollider({0.5f, 0.5f, 0.5f}, {1, -0.6f, 0}));
+    ColliderId left = w.CreateCollider(b, BoxDef({0.5f, 0.5f, 0.5f}, {-1, 0, 0}));
+    ColliderId right = w.CreateCollider(b, BoxDef({0.5f, 0.5f, 0.5f}, {1, -0.6f, 0}));
     Recorder rec;
     rec.Step(w, 0.6f);
     const PhysicsEvent* first = rec.First(EventKind::ContactBegin);
@@ -157,7 +157,7 @@ TEST(PhysicsEvents, SeveralLandingsComeSortedOnePerPair) {
     std::vector<ColliderId> boxes;
     for (int i = 0; i < 6; ++i) {
         BodyId b = DynamicBody(w, {3.0f * (5 - i), 0.8f, 0});
-        boxes.push_back(w.CreateCollider(b, BoxCollider({0.5f, 0.5f, 0.5f})));
+        boxes.push_back(w.CreateCollider(b, BoxDef({0.5f, 0.5f, 0.5f})));
     }
     bool sawMany = false;
     int begins = 0;
@@ -184,9 +184,9 @@ TEST(PhysicsEvents, DisablingOrDestroyingEndsPairsOnTheNextStep) {
     PhysicsWorld w;
     ColliderId ground = test::Ground(w);
     BodyId a = DynamicBody(w, {0, 0.5f, 0});
-    ColliderId ac = w.CreateCollider(a, BoxCollider({0.5f, 0.5f, 0.5f}));
+    ColliderId ac = w.CreateCollider(a, BoxDef({0.5f, 0.5f, 0.5f}));
     BodyId b = DynamicBody(w, {5, 0.5f, 0});
-    ColliderDef bd = BoxCollider({0.5f, 0.5f, 0.5f});
+    ColliderDef bd = BoxDef({0.5f, 0.5f, 0.5f});
     bd.userData = 9;
     ColliderId bc = w.CreateCollider(b, bd);
     ColliderId trig = test::StaticBox(w, {0, 0.5f, 0}, {2, 2, 2}, 0, true);
@@ -220,19 +220,19 @@ TEST(PhysicsEvents, DisabledColliderDoesNotCollideUntilReenabled) {
     ColliderId floor = test::StaticBox(w, {0, -0.5f, 0}, {5, 0.5f, 5});
     w.SetColliderEnabled(floor, false);
     BodyId first = DynamicBody(w, {0, 1, 0});
-    w.CreateCollider(first, BoxCollider({0.5f, 0.5f, 0.5f}));
+    w.CreateCollider(first, BoxDef({0.5f, 0.5f, 0.5f}));
     test::StepFor(w, 1.0f);
     EXPECT_LT(w.GetPose(first).position.y, -2.0f);
 
     w.SetColliderEnabled(floor, true);
     BodyId second = DynamicBody(w, {2, 1, 0});
-    w.CreateCollider(second, BoxCollider({0.5f, 0.5f, 0.5f}));
+    w.CreateCollider(second, BoxDef({0.5f, 0.5f, 0.5f}));
     test::StepFor(w, 1.0f);
     EXPECT_NEAR(w.GetPose(second).position.y, 0.5f, 0.02f);
 
     // A disabled solid on a body: the body falls through the floor.
     BodyId third = DynamicBody(w, {-2, 1, 0});
-    ColliderId tc = w.CreateCollider(third, BoxCollider({0.5f, 0.5f, 0.5f}));
+    ColliderId tc = w.CreateCollider(third, BoxDef({0.5f, 0.5f, 0.5f}));
     w.SetColliderEnabled(tc, false);
     test::StepFor(w, 1.0f);
     EXPECT_LT(w.GetPose(third).position.y, -2.0f);

@@ -46,7 +46,7 @@ inline Pose At(glm::vec3 p, float yawDegrees) {
 
 inline ColliderId StaticBox(PhysicsWorld& w, glm::vec3 centre, glm::vec3 halfExtents, int layer = 0,
                             bool trigger = false) {
-    ColliderDef d = BoxCollider(halfExtents);
+    ColliderDef d = BoxDef(halfExtents);
     d.pose = At(centre);
     d.layer = layer;
     d.isTrigger = trigger;

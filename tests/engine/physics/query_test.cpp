@@ -103,55 +103,55 @@ const float kS = std::sqrt(0.5f);
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PhysicsShapeRay,
     ::testing::Values(ShapeRay{"box",
-                               Posed(BoxCollider({1, 2, 3}), At({0, 0, 10})),
+                               Posed(BoxDef({1, 2, 3}), At({0, 0, 10})),
                                {0, 0, 0},
                                {0, 0, 1},
                                7,
                                {0, 0, -1}},
                       ShapeRay{"box yawed 45",
-                               Posed(BoxCollider({1, 1, 1}), At({0, 0, 10}, 45)),
+                               Posed(BoxDef({1, 1, 1}), At({0, 0, 10}, 45)),
                                {0.2f, 0, 0},
                                {0, 0, 1},
                                10.2f - std::sqrt(2.0f),
                                {kS, 0, -kS}},
                       ShapeRay{"box with centre",
-                               Posed(BoxCollider({1, 1, 1}, {0, 0, 3}), At({0, 0, 10}, 90)),
+                               Posed(BoxDef({1, 1, 1}, {0, 0, 3}), At({0, 0, 10}, 90)),
                                {-20, 0, 10},
                                {1, 0, 0},
                                22,
                                {-1, 0, 0}},
                       ShapeRay{"box sized",
-                               Posed(BoxColliderSized({2, 2, 2}), At({0, 5, 0})),
+                               Posed(BoxDefSized({2, 2, 2}), At({0, 5, 0})),
                                {0, 0, 0},
                                {0, 1, 0},
                                4,
                                {0, -1, 0}},
                       ShapeRay{"sphere",
-                               Posed(SphereCollider(2), At({0, 0, 10})),
+                               Posed(SphereDef(2), At({0, 0, 10})),
                                {0, 0, 0},
                                {0, 0, 1},
                                8,
                                {0, 0, -1}},
                       ShapeRay{"sphere off axis",
-                               Posed(SphereCollider(2), At({1, 0, 10})),
+                               Posed(SphereDef(2), At({1, 0, 10})),
                                {0, 0, 0},
                                {0, 0, 1},
                                10 - std::sqrt(3.0f),
                                {-0.5f, 0, -std::sqrt(3.0f) / 2}},
                       ShapeRay{"capsule side",
-                               Posed(CapsuleCollider(0.5f, 3), At({0, 0, 10})),
+                               Posed(CapsuleDef(0.5f, 3), At({0, 0, 10})),
                                {0, 0.5f, 0},
                                {0, 0, 1},
                                9.5f,
                                {0, 0, -1}},
                       ShapeRay{"capsule cap",
-                               Posed(CapsuleCollider(0.5f, 3), At({0, 0, 10})),
+                               Posed(CapsuleDef(0.5f, 3), At({0, 0, 10})),
                                {0, 10, 10},
                                {0, -1, 0},
                                8.5f,
                                {0, 1, 0}},
                       ShapeRay{"capsule lying",
-                               Posed(CapsuleCollider(0.5f, 3),
+                               Posed(CapsuleDef(0.5f, 3),
                                      Pose{{0, 0, 10},
                                           glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0))}),
                                {0, 0, 0},
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                                8.5f,
                                {0, 0, -1}},
                       ShapeRay{"short capsule is a sphere",
-                               Posed(CapsuleCollider(1, 1), At({0, 0, 10})),
+                               Posed(CapsuleDef(1, 1), At({0, 0, 10})),
                                {0, 0.5f, 0},
                                {0, 0, 1},
                                10 - std::sqrt(0.75f),
@@ -194,10 +194,10 @@ TEST(PhysicsQueries, OverlapSphereIsExact) {
     PhysicsWorld w;
     ColliderId at15 = StaticBox(w, {15, 0, 0}, {0.5f, 0.5f, 0.5f});
     ColliderId at25 = StaticBox(w, {25, 0, 0}, {0.5f, 0.5f, 0.5f});
-    ColliderDef ball = SphereCollider(1);
+    ColliderDef ball = SphereDef(1);
     ball.pose = At({0, 0, -20.5f});  // surface 19.5 away
     ColliderId sphere = w.CreateCollider(kStaticBody, ball);
-    ColliderDef pill = CapsuleCollider(0.5f, 10);
+    ColliderDef pill = CapsuleDef(0.5f, 10);
     pill.pose = At({0, 25.1f, 0});  // lower tip at y = 20.1, just out of reach
     ColliderId capsule = w.CreateCollider(kStaticBody, pill);
     // Its AABB reaches into the sphere's AABB, its corner (14.85, 14.85) stays outside.
@@ -223,7 +223,7 @@ TEST(PhysicsQueries, DisabledColliderIsNotFoundUntilReenabled) {
     PhysicsWorld w;
     ColliderId box = StaticBox(w, {0, 0, 10}, {1, 1, 1});
     BodyId body = test::DynamicBody(w, {5, 0, 10}, 1.0f, false);
-    ColliderId part = w.CreateCollider(body, BoxCollider({1, 1, 1}));
+    ColliderId part = w.CreateCollider(body, BoxDef({1, 1, 1}));
     std::vector<ColliderId> out;
     for (ColliderId c : {box, part}) {
         w.SetColliderEnabled(c, false);
@@ -249,7 +249,7 @@ TEST(PhysicsQueries, StaticPoseMovesAndBodiesCarryTheirColliders) {
     EXPECT_EQ(w.GetPose(wall).position, glm::vec3(0, 0, 30));
 
     BodyId body = test::DynamicBody(w, {0, 0, 0}, 1.0f, false);
-    ColliderId part = w.CreateCollider(body, BoxCollider({1, 1, 1}, {0, 0, 2}));
+    ColliderId part = w.CreateCollider(body, BoxDef({1, 1, 1}, {0, 0, 2}));
     test::LogCounter logs;
     w.SetPose(part, At({9, 9, 9}));  // attached: moves with its body only
     EXPECT_EQ(logs.Count(), 1);
@@ -263,20 +263,20 @@ TEST(PhysicsQueries, StaticPoseMovesAndBodiesCarryTheirColliders) {
 
 TEST(PhysicsQueries, BoundsAreWorldAabbs) {
     PhysicsWorld w;
-    ColliderDef box = BoxCollider({1, 2, 3}, {0, 0, 1});
+    ColliderDef box = BoxDef({1, 2, 3}, {0, 0, 1});
     box.pose = At({10, 0, 0}, 90);  // centre goes to +x, x and z extents swap
     Bounds b = w.ColliderBounds(w.CreateCollider(kStaticBody, box));
     ExpectVec(b.center, {11, 0, 0});
     ExpectVec(b.extents, {3, 2, 1});
-    ExpectVec(b.Size(), {6, 4, 2});
+    ExpectVec(b.size(), {6, 4, 2});
 
-    ColliderDef yawed = BoxCollider({1, 1, 1});
+    ColliderDef yawed = BoxDef({1, 1, 1});
     yawed.pose = At({0, 0, 0}, 45);
     Bounds y = w.ColliderBounds(w.CreateCollider(kStaticBody, yawed));
     ExpectVec(y.extents, {std::sqrt(2.0f), 1, std::sqrt(2.0f)});
 
     BodyId body = test::DynamicBody(w, {0, 5, 0}, 1.0f, false);
-    Bounds c = w.ColliderBounds(w.CreateCollider(body, CapsuleCollider(0.5f, 3, {1, 0, 0})));
+    Bounds c = w.ColliderBounds(w.CreateCollider(body, CapsuleDef(0.5f, 3, {1, 0, 0})));
     ExpectVec(c.center, {1, 5, 0});
     ExpectVec(c.extents, {0.5f, 1.5f, 0.5f});
 }

@@ -41,7 +41,7 @@ TEST_P(RendererBounds, FollowTheEntityTransform) {
     const Bounds b = r->bounds();
     ExpectNear(b.center, {1, 2, 3});
     ExpectNear(b.extents, c.extents);
-    ExpectNear(b.size, c.extents * 2.f);
+    ExpectNear(b.size(), c.extents * 2.f);
     ExpectNear(b.max(), Vec3(1, 2, 3) + c.extents);
 }
 

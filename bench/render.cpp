@@ -1,0 +1,163 @@
+// bench-deps: ih_play
+// Drawing a frame of the gameplay scene with a seeded city of 1,000 shapes (boxes, spheres,
+// capsules on 200 m x 200 m, a ground box) and its panels (the pause panel over the HUD):
+// shapes collected, instanced draws, the interface through Dear ImGui, glFinish, at 1280x720
+// offscreen. Needs a display (Xvfb with Mesa's software renderer in CI); without one it is
+// skipped. Counters: the median frame time and the draw calls of a frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/host.h"
+#include "app/play_view.h"
+#include "app/play_window.h"
+#include "engine/core/world.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/gl_textures.h"
+#include "engine/render/renderer.h"
+
+#ifdef IH_HAVE_PLAY
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ih;
+
+struct City {
+    fs::path data;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<PlayWindow> window;
+    std::unique_ptr<PlayView> view;
+    std::unique_ptr<GlFramebuffer> target;
+    std::string error;
+
+    City() {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            error = "no display (run under xvfb-run)";
+            return;
+        }
+        data = fs::temp_directory_path() / ("ih_bench_render_" + std::to_string(::getpid()));
+        fs::create_directories(data);
+        std::vector<std::string> errors;
+        HostOptions o;
+        o.content = fs::path(IH_SOURCE_DIR) / "content";
+        o.data = data;
+        host = Host::Create(o, errors);
+        if (!host) {
+            error = errors.empty() ? "no host" : errors[0];
+            return;
+        }
+        const auto& scenes = host->scenes().build().scenes;
+        const std::string scene =
+            std::find(scenes.begin(), scenes.end(), "GamePlayWithBike") != scenes.end() ? "GamePlayWithBike" : scenes[0];
+        if (!host->scenes().LoadNow(scene, errors)) {
+            error = errors.empty() ? "scene did not load" : errors[0];
+            return;
+        }
+        WindowOptions wo;
+        wo.hidden = true;
+        window = PlayWindow::Open(wo, &error);
+        if (!window) return;
+        view = std::make_unique<PlayView>(*window);
+        target = std::make_unique<GlFramebuffer>();
+        if (!view->Init(&error) || !target->Create(1280, 720, &error)) {
+            window.reset();
+            return;
+        }
+        World& w = host->world();
+        host->input().SetScreenSize({1280, 720});
+        w.RunFrame(1.f / 60);
+        std::mt19937 rng(104);
+        auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        Entity* ground = w.CreateEntity("Ground");
+        ground->SetPosition({0, -0.5f, 0});
+        auto* g = ground->AddComponent<Renderer>();
+        g->size = {220, 1, 220};
+        g->SetColor({0.35f, 0.4f, 0.33f, 1});
+        for (int i = 0; i < 1000; ++i) {
+            Entity* e = w.CreateEntity("Shape");
+            auto* r = e->AddComponent<Renderer>();
+            const int kind = i % 10;  // mostly buildings, some cars and people
+            if (kind < 7) {
+                const float h = uni(5, 40);
+                r->shape = RenderShape::Box;
+                r->size = {uni(4, 12), h, uni(4, 12)};
+                e->SetPosition({uni(-100, 100), h / 2, uni(-100, 100)});
+            } else if (kind < 9) {
+                r->shape = RenderShape::Capsule;
+                r->size = {0.6f, 1.8f, 0.6f};
+                e->SetPosition({uni(-100, 100), 0.9f, uni(-100, 100)});
+            } else {
+                r->shape = RenderShape::Sphere;
+                r->size = Vec3(uni(1, 3));
+                e->SetPosition({uni(-100, 100), 1.5f, uni(-100, 100)});
+            }
+            r->SetColor({uni(0.3f, 0.9f), uni(0.3f, 0.9f), uni(0.3f, 0.9f), 1});
+        }
+        if (Entity* p = w.Find("Canvas")) {
+            if (Entity* pause = p->Find("PausePanel")) pause->SetActive(true);
+            if (std::getenv("IH_NO_UI")) p->SetActive(false);
+        }
+    }
+    ~City() {
+        view.reset();
+        target.reset();
+        window.reset();
+        host.reset();
+        std::error_code ec;
+        if (!data.empty()) fs::remove_all(data, ec);
+    }
+};
+
+City& TheCity() {
+    static City c;
+    return c;
+}
+
+void BM_DrawCity(benchmark::State& state) {
+    City& c = TheCity();
+    if (!c.window) {
+        state.SkipWithError(("no window: " + c.error).c_str());
+        return;
+    }
+    std::vector<double> ms;
+    FrameStats st;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        c.target->Bind();
+        st = c.view->Draw(c.host->world(), nullptr, 0);
+        glFinish();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["shapes"] = st.shapes;
+    state.counters["shapes_in_view"] = st.drawnShapes;
+    state.counters["ui_elements"] = st.uiElements;
+}
+BENCHMARK(BM_DrawCity)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+#else
+static void BM_DrawCity(benchmark::State& state) { state.SkipWithError("built without the window libraries"); }
+BENCHMARK(BM_DrawCity);
+#endif
+
+#ifdef IH_HAVE_PLAY
+namespace { void BM_CollectTmp(benchmark::State& state) {
+    City& c = TheCity();
+    if (!c.window) { state.SkipWithError("x"); return; }
+    ShapeList l;
+    for (auto _ : state) { CollectShapes(c.host->world(), l); benchmark::DoNotOptimize(l); }
+}
+BENCHMARK(BM_CollectTmp);
+}
+#endif
+BENCHMARK_MAIN();

@@ -1,0 +1,38 @@
+#pragma once
+// One drawn frame: the world from the main camera (shapes, then the overlay's lines), the user
+// interface over it, the on-screen sticks and the F3 readout, into the bound framebuffer.
+#include <string>
+
+#include "app/play_overlay.h"
+#include "app/play_ui.h"
+#include "engine/render/gl_lines.h"
+#include "engine/render/gl_scene.h"
+#include "engine/render/gl_textures.h"
+
+namespace ih {
+
+class PlayInput;
+class PlayWindow;
+class World;
+
+class PlayView {
+public:
+    explicit PlayView(PlayWindow& window);
+    bool Init(std::string* error);
+    // `sticks` may be null (none drawn). Returns what was drawn; frameMs is the caller's.
+    FrameStats Draw(World& w, const PlayInput* sticks, float lastFrameMs);
+
+    DebugOverlay overlay;
+
+private:
+    PlayWindow& window_;
+    GlSceneRenderer scene_;
+    GlLineRenderer lines_;
+    GlTextureCache textures_;
+    UiPainter ui_;
+    ShapeList shapes_;
+    LineList lineList_;
+    int lastDrawCalls_ = 0;  // the whole previous frame's, for the readout
+};
+
+}  // namespace ih

@@ -1,0 +1,24 @@
+#include "enemies/enemies_types.h"
+
+#include "engine/core/reflection.h"
+#include "enemies/aircraft_enemy_script.h"
+#include "enemies/boat_script.h"
+#include "enemies/h_enemy.h"
+
+namespace ironhawk {
+
+void RegisterEnemiesTypes() {
+    ih::Types().Add<HEnemyValues>();
+    ih::Types().Add<HEnemy>();
+    ih::Types().Add<BoatScript>();
+    ih::Types().Add<AircraftEnemyScript>();
+    ih::Types().AddEnum<AIType>(
+        {{"patrol", AIType::patrol}, {"stationary", AIType::stationary}, {"stationaryAttack", AIType::stationaryAttack}});
+    ih::Types().AddEnum<EnemyState>({{"partol", EnemyState::partol},
+                                     {"shoot", EnemyState::shoot},
+                                     {"idle", EnemyState::idle},
+                                     {"hit", EnemyState::hit},
+                                     {"dead", EnemyState::dead}});
+}
+
+}  // namespace ironhawk

@@ -1,0 +1,34 @@
+#include "missions/custom_scene_mangement.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/runtime/prefs.h"
+#include "services/velk_analytics_manager.h"
+#include "shell/global_strings.h"
+#include "shell/level_progress.h"
+#include "shell/main_ui_handler.h"
+
+namespace ironhawk {
+
+void CustomSceneMangement::MissionComplete() {
+    MainUIHandler* menu = MainUIHandler::instance.get();
+    if (!menu) {
+        ih::log::Info("{}: no level selection was made; level progress unchanged", entity()->name());
+        return;
+    }
+    VelkGlobalGameManager* levels = VelkGlobalGameManager::Instance();
+    ih::Prefs* prefs = ih::Prefs::Of(world());
+    if (!levels || !prefs) return;
+    if (levels->getHighestUnlockedLevel() != menu->currentlySelectedThumb) return;
+    const std::string& key = GlobalStringsContainer::UnlockedLevelCount;
+    levels->forceSetHighestLevel(prefs->GetInt(key, 1));
+    if (const int32_t n = prefs->GetInt(key, 1); n <= 9) prefs->SetInt(key, n + 1);
+    prefs->Save();
+}
+
+void CustomSceneMangement::Report(const std::string& event) {
+    VelkAnalyticsManager::reportGeneralEvent(event);
+    ih::log::Info("{}: {}", entity()->name(), event);
+}
+
+}  // namespace ironhawk

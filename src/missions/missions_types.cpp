@@ -1,0 +1,48 @@
+#include "missions/missions_types.h"
+
+#include "engine/core/reflection.h"
+#include "missions/alive_city_manager.h"
+#include "missions/base_enemies_scene.h"
+#include "missions/battle_ship_scene.h"
+#include "missions/custom_scene_mangement.h"
+#include "missions/enemy_container.h"
+#include "missions/mega_mission_manager.h"
+#include "missions/mission_manager.h"
+#include "missions/object_manager.h"
+#include "missions/objective_manager.h"
+#include "missions/pool_man.h"
+#include "missions/scene_enemies_spawner.h"
+#include "missions/scene_pool_manager_for_enemies.h"
+#include "missions/spawn_point_info.h"
+#include "missions/way_points_list.h"
+
+namespace ironhawk {
+
+void RegisterMissionsTypes() {
+    ih::Types().Add<ObjectiveManager>();
+    ih::Types().Add<MegaMissionManager>();
+    ih::Types().Add<MissionManager>();
+    using N = MissionManager::MissionName;
+    ih::Types().AddEnum<N>({{"Enemies", N::Enemies},
+                            {"Chase", N::Chase},
+                            {"MissionReach", N::MissionReach},
+                            {"MissionCapture", N::MissionCapture}});
+    ih::Types().Add<EnemyContainer>();
+    ih::Types().Add<SpawnPointInfo>();
+    ih::Types().Add<ObjectManager>();
+    ih::Types().Add<ScenePoolManagerForEnemies>();
+    ih::Types().Add<PoolMan>();
+    ih::Types().Add<SceneEnemiesSpawner>();
+    ih::Types().Add<AliveCityManager>();
+    ih::Types().Add<WayPointsList>();
+    ih::Types().Add<CustomSceneMangement>();
+    ih::Types().Add<BaseEnemiesScene>();
+    ih::Types().Add<BattleShipScene>();
+    ih::Types().AddEnum<PoolObjectType>({{"enemy", PoolObjectType::enemy},
+                                         {"truck", PoolObjectType::truck},
+                                         {"particle", PoolObjectType::particle},
+                                         {"bullet", PoolObjectType::bullet},
+                                         {"etc", PoolObjectType::etc}});
+}
+
+}  // namespace ironhawk

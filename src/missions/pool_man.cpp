@@ -1,0 +1,15 @@
+#include "missions/pool_man.h"
+
+#include "missions/scene_pool_manager_for_enemies.h"
+
+namespace ironhawk {
+
+void PoolMan::OnTurningOf(PoolObjectType obj) {
+    if (obj != PoolObjectType::enemy && obj != PoolObjectType::bullet) return;
+    ScenePoolManagerForEnemies* pool = ScenePoolManagerForEnemies::Instance();
+    if (!pool) return;
+    if (obj == PoolObjectType::bullet) pool->AdddBulletToArray(entity());
+    else pool->AddToArrayOnDestroy(entity());
+}
+
+}  // namespace ironhawk

@@ -1,0 +1,16 @@
+#include "player/player_types.h"
+
+#include "engine/core/reflection.h"
+#include "player/jet_controller.h"
+#include "player/player_manager.h"
+
+namespace ironhawk {
+
+void RegisterPlayerTypes() {
+    ih::Types().Add<PlayerManager>();
+    ih::Types().Add<JetController>();
+    ih::Types().AddEnum<Player>(
+        {{"robot", Player::robot}, {"car", Player::car}, {"bike", Player::bike}});
+}
+
+}  // namespace ironhawk

@@ -1,0 +1,40 @@
+#include "services/custom_ads_manager.h"
+
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "services/drovan_ads_helper_class.h"
+
+namespace ironhawk {
+
+namespace {
+// The flag belongs to one run.
+const bool kReset =
+    (ih::RunStatics::OnReset([] { CustomAdsManager::showMainMenuAd = false; }), true);
+}  // namespace
+
+// A second facade removes only itself; the first keeps its object and the flag its value.
+void CustomAdsManager::OnCreate() {
+    if (instance && instance.get() != this) {
+        world().Destroy(this);
+        return;
+    }
+    instance = this;
+    world().KeepAlive(entity());
+    showMainMenuAd = false;
+}
+
+void CustomAdsManager::ShowGPEndAd() {
+    ih::log::Info("CustomAdsManager: ad placement 6 (gameplay end)");
+    DrovanAdsHelperClass::ShowVideoAd();
+}
+
+bool CustomAdsManager::isRewardedVideoLoaded() {
+    return DrovanAdsHelperClass::IsRewardedAvailable();
+}
+
+void CustomAdsManager::ShowRewardedVideo() {
+    DrovanAdsHelperClass::ShowRewardedVideo();
+}
+
+}  // namespace ironhawk

@@ -1,0 +1,25 @@
+#pragma once
+// The placement facade the game calls: one persistent object, static operations by placement.
+#include "engine/core/component.h"
+
+namespace ironhawk {
+
+class CustomAdsManager : public ih::Component {
+    IH_OBJECT(CustomAdsManager, ih::Component)
+public:
+    static void Describe(ih::TypeBuilder<CustomAdsManager>&) {}
+
+    static inline ih::Ref<CustomAdsManager> instance;
+    // Set after every scenario completion; the main menu clears it and skips its placement.
+    static inline bool showMainMenuAd = false;
+
+    void OnCreate() override;
+
+    // The end-of-gameplay interstitial (placement 6).
+    static void ShowGPEndAd();
+    static bool isRewardedVideoLoaded();
+    // No completion action: callers act when they ask, not when the video ends.
+    static void ShowRewardedVideo();
+};
+
+}  // namespace ironhawk

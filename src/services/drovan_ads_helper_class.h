@@ -1,0 +1,30 @@
+#pragma once
+// Turns ad placements into requests of the ad SDK wrapper, with the unit identifiers of the
+// build's settings.
+#include <functional>
+#include <string>
+
+#include "engine/kits/ads_wrapper.h"
+
+namespace ironhawk {
+
+struct DrovanAdsHelperClass {
+    static void LoadSmartBanner();
+    static void LoadBanner(const std::string& bannerAdUnit, ih::BannerSize size,
+                           ih::AdPosition position);
+    static void ShowBanner(const std::string& bannerAdUnit);
+    static void HideBanner(const std::string& adUnit);
+    static void ShowSmartBanner();
+    static void HideSmartBanner();
+    static void HideRectangleAd();
+    static void HideAllBannerAds();
+    static void ShowVideoAd();
+    static bool IsRewardedAvailable();
+    // A given action joins the wrapper's completion actions before the video is asked for.
+    static void ShowRewardedVideo(std::function<void()> action = {});
+
+private:
+    static ih::AdsWrapper* Wrapper();
+};
+
+}  // namespace ironhawk

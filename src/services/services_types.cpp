@@ -1,0 +1,14 @@
+#include "services/services_types.h"
+
+#include "engine/core/reflection.h"
+#include "services/analytics_manager.h"
+#include "services/custom_ads_manager.h"
+
+namespace ironhawk {
+
+void RegisterServicesTypes() {
+    ih::Types().Add<AnalyticsManager>();
+    ih::Types().Add<CustomAdsManager>();
+}
+
+}  // namespace ironhawk

@@ -1,0 +1,207 @@
+// The gameplay scene end to end: the ironhawk command run as a child process on the shipped
+// content with a script, twice on one data folder, and the trace read back in order.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+Result Ironhawk(std::vector<std::string> args) {
+    const std::string exe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
+    args.insert(args.begin(), exe);
+    int outPipe[2], errPipe[2];
+    EXPECT_EQ(pipe(outPipe), 0);
+    EXPECT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    Result r;
+    auto drain = [](int fd, std::string& s) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+        close(fd);
+    };
+    drain(outPipe[0], r.out);
+    drain(errPipe[0], r.err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kSource = IH_SOURCE_DIR;
+
+struct TempDir {
+    fs::path root;
+    TempDir() {
+        static int n = 0;
+        root = fs::temp_directory_path() /
+               ("ih_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~TempDir() { fs::remove_all(root); }
+};
+
+// One run of the gameplay scene with the spine script; the trace as parsed lines.
+std::vector<json> RunSession(const fs::path& data) {
+    auto r = Ironhawk({"run", "--content", kSource + "/content", "--scene", "GamePlayWithBike",
+                       "--script", kSource + "/tests/e2e/spine_script.json", "--data",
+                       data.string(), "--trace", "-"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    std::vector<json> lines;
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) lines.push_back(json::parse(s));
+    return lines;
+}
+
+// Finds trace lines in order: each pattern's fields must all equal the line's, and it must
+// come after the previous match.
+class Walk {
+public:
+    explicit Walk(const std::vector<json>& lines) : lines_(lines) {}
+    const json& Next(const json& pattern) {
+        for (; at_ < lines_.size(); ++at_) {
+            bool ok = true;
+            for (auto it = pattern.begin(); it != pattern.end() && ok; ++it)
+                ok = lines_[at_].contains(it.key()) && lines_[at_][it.key()] == it.value();
+            if (ok) return lines_[at_++];
+        }
+        ADD_FAILURE() << "no line " << pattern.dump() << " in order";
+        static const json none = json::object();
+        return none;
+    }
+    // The next line matching the pattern is before the next one matching `limit`.
+    const json& NextBefore(const json& pattern, const json& limit) {
+        const size_t start = at_;
+        const json& found = Next(pattern);
+        const size_t foundAt = at_;
+        at_ = start;
+        const size_t limitAt = (Next(limit), at_);
+        EXPECT_LT(foundAt, limitAt) << pattern.dump() << " should come before " << limit.dump();
+        at_ = foundAt;
+        return found;
+    }
+
+private:
+    const std::vector<json>& lines_;
+    size_t at_ = 0;
+};
+
+TEST(Spine, OneSessionFromTheScriptThenTheNextSessionPlaysTheNextScenario) {
+    TempDir tmp;
+    const fs::path data = tmp.root / "data";
+    const auto first = RunSession(data);
+    ASSERT_FALSE(first.empty());
+    Walk w(first);
+    EXPECT_EQ(w.Next({{"ev", "scene.load"}})["name"], "GamePlayWithBike");
+    w.Next({{"ev", "prefs.set"}, {"key", "Tu"}, {"value", 1}});
+    w.Next({{"ev", "prefs.flush"}});
+    w.Next({{"ev", "analytics"}, {"event", "UserStarted_Gameplay"}});
+    w.Next({{"ev", "sound"},
+            {"source", "SoundManager/CityAmbience"},
+            {"op", "play"},
+            {"clip", "clip.citybg"}});
+    const json& running = w.Next({{"ev", "timescale"}, {"value", 1.0}});
+    EXPECT_LT(running["t"].get<double>(), 0.1);
+
+    // Scenario 0 is switched on with the mission start, 4 s of game time in.
+    const json& start = w.Next(
+        {{"ev", "sound"}, {"source", "SoundManager/Effects"}, {"clip", "clip.missionStart"}});
+    EXPECT_NEAR(start["t"].get<double>(), 4.0, 0.05);
+    const json& scenario =
+        w.Next({{"ev", "log"}, {"msg", "StartMission: scenario 0 'Scenario0 HarbourBase'"}});
+    EXPECT_EQ(scenario["t"], start["t"]);
+
+    // Pause: the pause panel, time frozen at 1e-5, the listener silent.
+    w.Next({{"ev", "script"}, {"target", "Canvas/HUD/Pause"}});
+    const json resumeClick = {{"ev", "script"}, {"target", "Canvas/PausePanel/Resume"}};
+    w.NextBefore({{"ev", "listener.volume"}, {"value", 0.0}}, resumeClick);
+    w.NextBefore({{"ev", "timescale"}, {"value", 1e-05}}, resumeClick);
+    w.NextBefore({{"ev", "panel.active"}, {"path", "Canvas/PausePanel"}, {"active", true}},
+                 resumeClick);
+
+    // Resume: the gameplay panel, time scale 1 and an interstitial request.
+    w.Next(resumeClick);
+    const json completeCall = {{"ev", "script"}, {"op", "OnComplete"}};
+    w.NextBefore({{"ev", "timescale"}, {"value", 1.0}}, completeCall);
+    w.NextBefore({{"ev", "panel.active"}, {"path", "Canvas/HUD"}, {"active", true}}, completeCall);
+    w.NextBefore({{"ev", "ads"}, {"op", "show"}, {"unit", "ironhawk/video-interstitial"}},
+                 completeCall);
+
+    // Completion: the next scenario stored, then the level-complete panel 4 s later, frozen.
+    w.Next(completeCall);
+    const json& stored = w.Next({{"ev", "prefs.set"}, {"key", "CurrentScene"}, {"value", 1}});
+    w.Next({{"ev", "prefs.flush"}});
+    const json& shown =
+        w.Next({{"ev", "panel.active"}, {"path", "Canvas/LevelComplete"}, {"active", true}});
+    EXPECT_NEAR(shown["t"].get<double>() - stored["t"].get<double>(), 4.0, 0.05);
+    const json& frozen = w.Next({{"ev", "timescale"}});
+    EXPECT_EQ(frozen["value"], 1e-05);
+    EXPECT_EQ(frozen["f"], shown["f"]);
+
+    // The second run reads the real store in the data folder: scenario 1, then index 2 stored
+    // and, not rated yet, the rate-us prompt half a second later.
+    const auto second = RunSession(data);
+    Walk w2(second);
+    w2.Next({{"ev", "log"}, {"msg", "CurrentScene 1"}});
+    const json& start2 =
+        w2.Next({{"ev", "log"}, {"msg", "StartMission: scenario 1 'Scenario1 Battleships'"}});
+    EXPECT_NEAR(start2["t"].get<double>(), 4.0, 0.05);
+    w2.Next(completeCall);
+    const json& stored2 = w2.Next({{"ev", "prefs.set"}, {"key", "CurrentScene"}, {"value", 2}});
+    const json& prompt =
+        w2.Next({{"ev", "panel.active"}, {"path", "Canvas/RateUs"}, {"active", true}});
+    EXPECT_NEAR(prompt["t"].get<double>() - stored2["t"].get<double>(), 0.5, 0.05);
+    for (const json& l : second)
+        EXPECT_FALSE(l["ev"] == "panel.active" && l["path"] == "Canvas/LevelComplete" &&
+                     l["active"] == true);
+}
+
+TEST(Spine, ValidateRejectsAButtonBoundToAnOperationThatDoesNotExist) {
+    auto ok = Ironhawk({"validate", "--content", kSource + "/content"});
+    ASSERT_EQ(ok.exit, 0) << ok.err;
+
+    TempDir tmp;
+    fs::copy(kSource + "/content", tmp.root / "content", fs::copy_options::recursive);
+    const fs::path scene = tmp.root / "content/scenes/GamePlayWithBike.json";
+    std::stringstream ss;
+    ss << std::ifstream(scene).rdbuf();
+    std::string text = ss.str();
+    const std::string bound = R"("op": "OnResume")";
+    const size_t at = text.find(bound);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, bound.size(), R"("op": "OnResumee")");
+    std::ofstream(scene) << text;
+    auto bad = Ironhawk({"validate", "--content", (tmp.root / "content").string()});
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_NE(bad.err.find("scenes/GamePlayWithBike.json"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("OnResumee"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// `ironhawk play` for real: the built command under a virtual X display (xvfb-run, Mesa's
+// software OpenGL), its screenshots decoded and their pixels checked.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/net/image_decode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+const std::string kExe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
+const std::string kFixture = std::string(IH_SOURCE_DIR) + "/tests/fixtures/play";
+const std::string kContent = std::string(IH_SOURCE_DIR) + "/content";
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Runs argv (no shell) with the environment changed by `env` (name, value; empty value
+// unsets), capturing both streams.
+Result Spawn(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    int outPipe[2], errPipe[2];
+    EXPECT_EQ(pipe(outPipe), 0);
+    EXPECT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    Result r;
+    auto drain = [](int fd, std::string& s) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+        close(fd);
+    };
+    drain(outPipe[0], r.out);
+    drain(errPipe[0], r.err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Temp {
+    fs::path root;
+    Temp() {
+        static int n = 0;
+        root = fs::temp_directory_path() / ("ih_play_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+    }
+    ~Temp() { fs::remove_all(root); }
+};
+
+// A screenshot of `frames` frames of a scene, optionally driven by a script.
+ih::Image Shot(const Temp& t, const std::string& content, const std::string& scene, int frames,
+               const std::string& script = "") {
+    const std::string png = (t.root / ("shot" + std::to_string(frames) + (script.empty() ? "" : "s") + ".png")).string();
+    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", kExe, "play", "--content", content,
+                                     "--scene", scene, "--data", (t.root / "data").string(), "--screenshot", png,
+                                     "--frames", std::to_string(frames)};
+    if (!script.empty()) {
+        const fs::path f = t.root / "script.json";
+        std::ofstream(f) << script;
+        args.insert(args.end(), {"--script", f.string()});
+    }
+    const Result r = Spawn(args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    std::string error;
+    auto img = ih::LoadImageFile(png, &error);
+    EXPECT_TRUE(img) << error << "\n" << r.err;
+    return img ? *img : ih::Image{};
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Screen rectangles here are in image pixels: x right, y down from the top row.
+Rgb At(const ih::Image& im, int x, int y) {
+    const uint8_t* p = &im.rgba[(size_t(y) * size_t(im.width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+bool Near(Rgb a, Rgb b, int tol = 12) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+// The share of pixels in a rectangle that pass a test.
+double Share(const ih::Image& im, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& f) {
+    int n = 0, yes = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2, ++n) yes += f(At(im, x, y)) ? 1 : 0;
+    return n ? double(yes) / n : 0;
+}
+
+bool Greenish(Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; }
+
+class PlayScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    Temp tmp;
+};
+
+TEST_F(PlayScreenshot, DrawsTheWorldAndTheInterfaceAndOpensAPanelByClick) {
+    const ih::Image before = Shot(tmp, kFixture, "PlayTest", 10);
+    const ih::Image after = Shot(tmp, kFixture, "PlayTest", 60, R"([{"at": 0.5, "click": "Canvas/Open"}])");
+    ASSERT_EQ(before.width, 1280);
+    ASSERT_EQ(before.height, 720);
+    ASSERT_EQ(after.width, 1280);
+
+    // The camera's sky above the horizon, the lit ground below it: not a black frame.
+    EXPECT_TRUE(Near(At(before, 640, 120), {0x8C, 0xBF, 0xF2}, 8));
+    EXPECT_GT(Share(before, 0, 400, 1280, 720, Greenish), 0.95);
+    // The shapes with their colours and light: the red box, the yellow sphere, the blue capsule.
+    EXPECT_GT(Share(before, 470, 285, 570, 365, [](Rgb c) { return c.r > 90 && c.g < 60 && c.b < 60; }), 0.5);
+    EXPECT_GT(Share(before, 610, 265, 670, 320, [](Rgb c) { return c.r > 150 && c.g > 120 && c.b < 80; }), 0.5);
+    EXPECT_GT(Share(before, 745, 280, 775, 340, [](Rgb c) { return c.b > 80 && c.b > 2 * c.r; }), 0.5);
+    // A button in its colour; the one that is not interactable greyed; a half-filled bar.
+    EXPECT_TRUE(Near(At(before, 30, 30), {0x20, 0x60, 0xD0}, 4));
+    EXPECT_FALSE(Near(At(before, 250, 30), {0x20, 0x60, 0xD0}, 30));
+    EXPECT_TRUE(Near(At(before, 1000, 35), {0x30, 0xD0, 0x40}, 4));
+    EXPECT_TRUE(Near(At(before, 1200, 35), {0x8C, 0xBF, 0xF2}, 8));
+
+    // The panel's colour is in its rectangle (400x200 at the centre) only after the click.
+    auto magenta = [](Rgb c) { return Near(c, {0xD0, 0x20, 0x90}, 6); };
+    EXPECT_EQ(Share(before, 440, 260, 840, 460, magenta), 0);
+    EXPECT_GT(Share(after, 440, 260, 840, 460, magenta), 0.85);  // its title sits on it
+    EXPECT_EQ(Share(after, 0, 480, 1280, 720, magenta), 0);
+    EXPECT_EQ(Share(after, 0, 80, 430, 250, magenta), 0);
+}
+
+TEST_F(PlayScreenshot, TheGameplaySceneShowsItsPausePanelAfterThePauseButton) {
+    if (!fs::exists(kContent + "/scenes/GamePlayWithBike.json")) GTEST_SKIP() << "no gameplay scene yet";
+    const std::string pause = R"([{"at": 1, "click": "Canvas/HUD/Pause"}])";
+    const ih::Image playing = Shot(tmp, kContent, "GamePlayWithBike", 90);
+    const ih::Image paused = Shot(tmp, kContent, "GamePlayWithBike", 90, pause);
+    ASSERT_EQ(playing.width, 1280);
+    ASSERT_EQ(paused.width, 1280);
+    // Resume: 220x70, 60 px above the centre, in the panel's button colour once paused.
+    auto button = [](Rgb c) { return Near(c, {0x2A, 0x3D, 0x5C}, 6); };
+    EXPECT_LT(Share(playing, 540, 270, 740, 320, button), 0.05);
+    EXPECT_GT(Share(paused, 540, 270, 740, 320, button), 0.6);
+    // The panel darkens the whole frame around its buttons.
+    auto luma = [](const ih::Image& im, int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = y0; y < y1; y += 4)
+            for (int x = x0; x < x1; x += 4, ++n) {
+                const Rgb c = At(im, x, y);
+                sum += 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+            }
+        return sum / n;
+    };
+    EXPECT_LT(luma(paused, 0, 400, 400, 720), 0.5 * luma(playing, 0, 400, 400, 720));
+    // The world under it: the ground fills the lower half of the frame while playing.
+    EXPECT_GT(Share(playing, 0, 420, 1280, 720, [](Rgb c) { return c.r + c.g + c.b > 60; }), 0.95);
+}
+
+TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {
+    Temp t;
+    const std::string data = (t.root / "data").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--size", "12"}, "--size must be WxH"},
+        {{"--size", "800x"}, "--size must be WxH"},
+        {{"--scene", "99"}, "no scene with build index 99"},
+        {{"--scene", "Nowhere"}, "Nowhere"},
+        {{"--screenshot", "/tmp/x.png", "--frames", "0"}, "--frames must be at least 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {kExe, "play", "--content", kFixture, "--data", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = Spawn(args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        EXPECT_EQ(r.exit, 1) << c.args[0];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // A window that cannot open (no such video driver): an error, not a crash.
+    const Result r = Spawn({kExe, "play", "--content", kFixture, "--data", data, "--screenshot",
+                            (t.root / "x.png").string()},
+                           {{"SDL_VIDEODRIVER", "none-such"}});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("error: no display"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(t.root / "x.png"));
+}
+
+TEST(PlayCommand, AScreenshotThatCannotBeWrittenLeavesNothing) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    Temp t;
+    const fs::path png = t.root / "missing-folder" / "x.png";
+    const Result r = Spawn({"xvfb-run", "-a", kExe, "play", "--content", kFixture, "--data", (t.root / "data").string(),
+                            "--screenshot", png.string(), "--frames", "2"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(png.string()), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_FALSE(fs::exists(png.string() + ".part"));
+}
+
+TEST(PlayCommand, HeadlessRunsNeedNoDisplay) {
+    Temp t;
+    const Result r = Spawn({kExe, "run", "--content", kFixture, "--data", (t.root / "data").string(), "--frames", "3",
+                            "--trace", "-"},
+                           {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"PlayTest","index":0})", 0), 0u) << r.out;
+}
+
+}  // namespace
