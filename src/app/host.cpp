@@ -14,6 +14,7 @@
 #include "engine/nav/nav_types_register.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_types_register.h"
+#include "engine/kits/kit_types.h"
 #include "engine/kits/sdk_types.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_system.h"
@@ -43,6 +44,7 @@ void RegisterAllTypes() {
     RegisterVideoTypes();
     RegisterRenderTypes();
     RegisterSdkTypes();
+    RegisterKitTypes();
     Types().Add<DemoBeacon>();
     ironhawk::RegisterShellTypes();
     ironhawk::RegisterServicesTypes();

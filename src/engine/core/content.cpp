@@ -368,7 +368,8 @@ bool ContentLibrary::Load(const fs::path& folder, std::vector<std::string>& erro
         std::sort(out.begin(), out.end());
         return out;
     };
-    auto label = [&](const fs::path& p) { return fs::relative(p, folder.parent_path()).generic_string(); };
+    // Messages name files as the other content messages do: relative to the content folder.
+    auto label = [&](const fs::path& p) { return p.lexically_relative(folder).generic_string(); };
     // Templates and assets may name each other: register every template, create and read
     // every asset, then build the templates.
     std::vector<Template*> pending;

@@ -36,8 +36,8 @@ void BikeController::OnPhysicsStep() {
     if (!rb || !rb->IsActiveAndEnabled()) return;
     Entity& e = *rb->entity();
     const float dt = world().time().deltaTime;
-    const DriveInput in{Unit(joystick::Axis(world(), throttleName_)), Unit(joystick::Axis(world(), steerName_)),
-                        braking_};
+    const DriveInput in{Unit(joystick::Axis(world(), throttleName_)),
+                        Unit(joystick::Axis(world(), steerName_)), braking_};
     const DriveSettings s{acceleration, maxSpeed, reverseSpeed, steerRate, brake, grip};
     DriveStep(*rb, e, s, in, dt);
 

@@ -40,12 +40,14 @@ public:
             .Op("BrakeUp", &BikeController::BrakeUp);
     }
     Ref<Entity> bike;
-    float acceleration = 14, maxSpeed = 25, reverseSpeed = 5, steerRate = 100, brake = 25, grip = 10;
+    float acceleration = 14, maxSpeed = 25, reverseSpeed = 5, steerRate = 100, brake = 25,
+          grip = 10;
     Ref<Entity> leanModel;
     float leanAngle = 25;
     bool fly = false;
     float climbSpeed = 8;
-    std::string throttleAxis = "Vertical", steerAxis = "Horizontal", climbAxis = "V1";  // read at start
+    std::string throttleAxis = "Vertical", steerAxis = "Horizontal",
+                climbAxis = "V1";  // read at start
 
     void SetBike(Entity* e) { bike = e; }
     void BrakeDown() { braking_ = true; }
@@ -61,7 +63,8 @@ private:
     bool braking_ = false;
     float lean_ = 0;
     Ref<Rigidbody> gravityOff_;  // a flying body whose gravity we switched off
-    Name throttleName_ = joystick::kVertical, steerName_ = joystick::kHorizontal, climbName_ = joystick::kV1;
+    Name throttleName_ = joystick::kVertical, steerName_ = joystick::kHorizontal,
+         climbName_ = joystick::kV1;
 };
 
 }  // namespace ih

@@ -12,15 +12,21 @@
 namespace ih {
 
 namespace {
-float FlatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float FlatDistance(const Vec3& a, const Vec3& b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 }  // namespace
 
 void AiCarController::OnStart() {
     car_ = GetComponent<CarController>();
-    if (!car_) log::Warning("{}: an AI car controller needs a CarController on its object", entity()->Path());
+    if (!car_)
+        log::Warning("{}: an AI car controller needs a CarController on its object",
+                     entity()->Path());
 }
 
-CarController* AiCarController::car() const { return car_.get(); }
+CarController* AiCarController::car() const {
+    return car_.get();
+}
 
 bool AiCarController::DriveTo(const Vec3& point) {
     if (!IsFinite(point)) {
@@ -53,7 +59,8 @@ std::optional<Vec3> AiCarController::NextDestination() {
     if (NavSystem* nav = NavSystem::Of(world()))
         if (NavMesh* mesh = nav->mesh()) {
             Random& r = world().random();
-            return mesh->RandomPointInRadius(here, wanderRadius, [&r] { return r.Value01Exclusive(); });
+            return mesh->RandomPointInRadius(here, wanderRadius,
+                                             [&r] { return r.Value01Exclusive(); });
         }
     const Vec2 d = world().random().InsideUnitCircle() * wanderRadius;
     return here + Vec3(d.x, 0, d.y);
@@ -108,7 +115,8 @@ void AiCarController::OnPhysicsStep() {
     }
     repathLeft_ -= dt;
     if (repathLeft_ <= 0) Repath();
-    while (corner_ + 1 < corners_.size() && FlatDistance(here, corners_[corner_]) < cornerDistance) ++corner_;
+    while (corner_ + 1 < corners_.size() && FlatDistance(here, corners_[corner_]) < cornerDistance)
+        ++corner_;
     const Vec3 aim = corners_.empty() ? *destination_ : corners_[corner_];
 
     Vec3 fwd = e->forward();

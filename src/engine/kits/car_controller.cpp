@@ -10,10 +10,13 @@ namespace ih {
 
 void CarController::OnStart() {
     body_ = GetComponent<Rigidbody>();
-    if (!body_) log::Warning("{}: a car controller needs a Rigidbody on its object", entity()->Path());
+    if (!body_)
+        log::Warning("{}: a car controller needs a Rigidbody on its object", entity()->Path());
 }
 
-Rigidbody* CarController::body() const { return body_.get(); }
+Rigidbody* CarController::body() const {
+    return body_.get();
+}
 
 void CarController::SetInput(float throttle, float steer, bool brakeHeld) {
     if (!acceptsControl) return;

@@ -36,7 +36,7 @@ public:
     // Drops the input and stands the body still.
     void Stop();
     const DriveInput& input() const { return input_; }
-    float speed() const;          // m/s, along the heading (negative backing up)
+    float speed() const;  // m/s, along the heading (negative backing up)
     Rigidbody* body() const;
 
     void OnStart() override;

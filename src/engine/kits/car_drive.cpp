@@ -8,9 +8,12 @@
 
 namespace ih {
 
-float Unit(float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
+float Unit(float v) {
+    return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
 
-void DriveStep(Rigidbody& body, const Entity& e, const DriveSettings& s, const DriveInput& in, float dt) {
+void DriveStep(Rigidbody& body, const Entity& e, const DriveSettings& s, const DriveInput& in,
+               float dt) {
     if (!(dt > 0) || body.isKinematic) return;
     Vec3 fwd = e.forward();
     fwd.y = 0;
@@ -24,11 +27,15 @@ void DriveStep(Rigidbody& body, const Entity& e, const DriveSettings& s, const D
 
     float accel = 0;  // along the heading, m/s²
     if (throttle > 0) {
-        if (along < -0.5f) accel = s.brake * throttle;
-        else if (along < s.maxSpeed) accel = s.acceleration * throttle;
+        if (along < -0.5f)
+            accel = s.brake * throttle;
+        else if (along < s.maxSpeed)
+            accel = s.acceleration * throttle;
     } else if (throttle < 0) {
-        if (along > 0.5f) accel = s.brake * throttle;
-        else if (along > -s.reverseSpeed) accel = s.acceleration * throttle;
+        if (along > 0.5f)
+            accel = s.brake * throttle;
+        else if (along > -s.reverseSpeed)
+            accel = s.acceleration * throttle;
     }
     if (in.brake && std::abs(along) > 1e-3f) {
         // Never past standstill within the step.

@@ -27,7 +27,8 @@ struct DriveInput {
     bool brake = false;
 };
 
-void DriveStep(Rigidbody& body, const Entity& e, const DriveSettings& s, const DriveInput& in, float dt);
+void DriveStep(Rigidbody& body, const Entity& e, const DriveSettings& s, const DriveInput& in,
+               float dt);
 
 // Clamps to -1..1; non-finite reads 0.
 float Unit(float v);

@@ -22,7 +22,11 @@ void SetAxis(World& w, std::string_view axis, float value) {
     in->SetAxis(axis, value);
 }
 
-Vec2 LeftStick(const World& w) { return {Axis(w, kHorizontal), Axis(w, kVertical)}; }
-Vec2 RightStick(const World& w) { return {Axis(w, kH1), Axis(w, kV1)}; }
+Vec2 LeftStick(const World& w) {
+    return {Axis(w, kHorizontal), Axis(w, kVertical)};
+}
+Vec2 RightStick(const World& w) {
+    return {Axis(w, kH1), Axis(w, kV1)};
+}
 
 }  // namespace ih::joystick

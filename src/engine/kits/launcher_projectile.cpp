@@ -8,7 +8,9 @@
 
 namespace ih {
 
-void LauncherProjectile::OnStart() { bornAt_ = world().time().time; }
+void LauncherProjectile::OnStart() {
+    bornAt_ = world().time().time;
+}
 
 void LauncherProjectile::Spend() {
     spent_ = true;

@@ -16,7 +16,8 @@ float MinimapMap::Yaw() const {
 void MinimapMap::Follow() {
     Entity* t = target.get();
     if (!t) return;
-    entity()->SetPositionAndRotation(t->position() + Vec3(0, height, 0), EulerToQuat({90, Yaw(), 0}));
+    entity()->SetPositionAndRotation(t->position() + Vec3(0, height, 0),
+                                     EulerToQuat({90, Yaw(), 0}));
 }
 
 Vec2 MinimapMap::MapPoint(const Vec3& world) const {

@@ -14,11 +14,11 @@ namespace ih {
 class MinimapMarker;
 
 struct MapBlip {
-    Vec2 point{0};         // map point
-    bool inside = false;   // within the map's square
-    bool player = false;   // the player marker
-    Entity* entity = nullptr;          // valid during the call's caller frame only
-    MinimapMarker* marker = nullptr;   // null for the player marker
+    Vec2 point{0};                    // map point
+    bool inside = false;              // within the map's square
+    bool player = false;              // the player marker
+    Entity* entity = nullptr;         // valid during the call's caller frame only
+    MinimapMarker* marker = nullptr;  // null for the player marker
 };
 
 class MinimapMap : public Component {

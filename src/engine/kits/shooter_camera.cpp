@@ -34,7 +34,8 @@ bool ShooterCamera::Goal(Vec3& position, Vec3& forward, bool& blocked) const {
     forward = view * kForward;
     const Vec3 pivot = t->position() + Vec3(0, pivotHeight, 0) + (view * kRight) * shoulder;
     position = pivot - forward * distance;
-    if (auto hit = LinecastIgnoring(target->world(), pivot, position, RootOf(const_cast<Entity*>(t)))) {
+    if (auto hit =
+            LinecastIgnoring(target->world(), pivot, position, RootOf(const_cast<Entity*>(t)))) {
         position = pivot - forward * std::max(0.1f, hit->distance - 0.2f);
         blocked = true;
     }

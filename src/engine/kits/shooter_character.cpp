@@ -68,7 +68,9 @@ void ShooterCharacter::OnCreate() {
     current = this;
 }
 
-void ShooterCharacter::OnEnable() { current = this; }
+void ShooterCharacter::OnEnable() {
+    current = this;
+}
 
 void ShooterCharacter::OnStart() {
     groundPlane_ = entity()->position().y;
@@ -232,7 +234,8 @@ void ShooterCharacter::OnPhysicsStep() {
         wish = right * in.x + fwd * in.y;
     }
     const float wishLen = glm::length(wish);
-    if (wishLen > 1e-3f) yaw = MoveTowardsAngle(yaw, glm::degrees(std::atan2(wish.x, wish.z)), turnSpeed * dt);
+    if (wishLen > 1e-3f)
+        yaw = MoveTowardsAngle(yaw, glm::degrees(std::atan2(wish.x, wish.z)), turnSpeed * dt);
     Vec3 move = wish * (sprinting_ ? sprintSpeed : walkSpeed) * dt;
     move = Walls(pos, move);
 

@@ -50,7 +50,7 @@ public:
     static inline Ref<ShooterCharacter> current;
 
     float maxHealth = 100;
-    float currentHealth = 100;  // set to maxHealth at creation
+    float currentHealth = 100;             // set to maxHealth at creation
     float walkSpeed = 4, sprintSpeed = 7;  // m/s
     float turnSpeed = 720;                 // degrees per second
     float jumpSpeed = 6;                   // m/s upwards at take-off

@@ -9,7 +9,9 @@
 
 namespace ih {
 
-bool ShooterGun::ready() const { return fireRate > 0 && std::isfinite(fireRate) && world().time().time >= next_; }
+bool ShooterGun::ready() const {
+    return fireRate > 0 && std::isfinite(fireRate) && world().time().time >= next_;
+}
 
 Vec3 ShooterGun::AimDirection(const Vec3& from, const Entity* self) const {
     const Entity* m = muzzle ? muzzle.get() : entity();
@@ -48,7 +50,9 @@ bool ShooterGun::Fire() {
     if (muzzleFlash) muzzleFlash->Play();
     if (fireSound) fireSound->Play();
     Entity* target = lastHit_.get();
-    TraceEvent(world(), "shot", {{"gun", entity()->Path()}, {"hit", target ? ojson(target->Path()) : ojson(nullptr)}});
+    TraceEvent(
+        world(), "shot",
+        {{"gun", entity()->Path()}, {"hit", target ? ojson(target->Path()) : ojson(nullptr)}});
     if (target) world().SendMessage(target, "TakeDamage", int32_t(damage));
     return true;
 }

@@ -30,7 +30,7 @@ public:
     int32_t damage = 10;
     float fireRate = 5;  // shots per second
     float range = 100;
-    Ref<Entity> muzzle;     // the gun's own entity when empty
+    Ref<Entity> muzzle;  // the gun's own entity when empty
     Ref<Entity> aimCamera;
     Ref<ParticleEffect> muzzleFlash;
     Ref<AudioSource> fireSound;

@@ -46,7 +46,9 @@ Entity* ItemManager::ItemAt(int32_t area, int32_t slot) const {
     return a.slots[slot].get();
 }
 
-Entity* ItemManager::CurrentItem(int32_t area) const { return ItemAt(area, CurrentSlot(area)); }
+Entity* ItemManager::CurrentItem(int32_t area) const {
+    return ItemAt(area, CurrentSlot(area));
+}
 
 int32_t ItemManager::CurrentSlot(int32_t area) const {
     if (area < 0 || area >= int32_t(areas_.size())) return -1;

@@ -186,7 +186,7 @@ TEST_F(Content, LibraryReportsBadFilesAndKeepsGoodOnes) {
     EXPECT_FALSE(l.Load(dir, errors));
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("templates/Broken.json: not valid JSON"), std::string::npos) << errors[0];
-    EXPECT_EQ(errors[1], dir.filename().string() + "/assets/a.json: /assets/1/id: duplicate asset id \"t1\"");
+    EXPECT_EQ(errors[1], "assets/a.json: /assets/1/id: duplicate asset id \"t1\"");
     ASSERT_TRUE(l.FindTemplate("Good"));
     EXPECT_TRUE(l.FindTemplate("Good")->root()->GetComponent<Guard>()->tuning);
     fs::remove_all(dir);

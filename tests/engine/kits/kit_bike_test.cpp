@@ -76,7 +76,8 @@ TEST_F(Bike, TheFlyingBikeClimbsBySecondStick) {
     Seconds(1);
     EXPECT_NEAR(fly->position().y - y, 8, 0.5f);
     Find("FlyBike")->GetComponent<BikeController>()->SetEnabled(false);
-    EXPECT_TRUE(fly->GetComponent<Rigidbody>()->useGravity) << "gravity back once it stops flying it";
+    EXPECT_TRUE(fly->GetComponent<Rigidbody>()->useGravity)
+        << "gravity back once it stops flying it";
 }
 
 TEST_F(Bike, CamerasFollowTheirTargets) {
@@ -85,18 +86,22 @@ TEST_F(Bike, CamerasFollowTheirTargets) {
     Seconds(1);
     Frames(1);
     const Vec3 back = glm::normalize(Vec3(bike->forward().x, 0, bike->forward().z));
-    EXPECT_NEAR(glm::distance(Find("BikeCam")->position(), bike->position() - back * 5.f + Vec3(0, 2, 0)), 0, 0.3f);
+    EXPECT_NEAR(
+        glm::distance(Find("BikeCam")->position(), bike->position() - back * 5.f + Vec3(0, 2, 0)),
+        0, 0.3f);
 
     Entity* fly = Find("FlyBike");
     fly->SetEulerAngles({-30, 0, 0});  // nose up
     Frames(1);
     const Vec3 flyCam = Find("FlyCam")->position();
-    EXPECT_NEAR(glm::distance(flyCam, fly->position() - fly->forward() * 6.f + fly->up() * 1.f), 0, 0.3f)
+    EXPECT_NEAR(glm::distance(flyCam, fly->position() - fly->forward() * 6.f + fly->up() * 1.f), 0,
+                0.3f)
         << "behind along its pitch";
 
     bikeCam->SetTarget(fly);
     Frames(1);
-    EXPECT_NEAR(Find("BikeCam")->position().y, fly->position().y + 2, 0.3f) << "level, heading only";
+    EXPECT_NEAR(Find("BikeCam")->position().y, fly->position().y + 2, 0.3f)
+        << "level, heading only";
 }
 
 TEST_F(Bike, TheHealthBarMovesTowardTheHealthTheGameHandsOver) {
@@ -105,7 +110,9 @@ TEST_F(Bike, TheHealthBarMovesTowardTheHealthTheGameHandsOver) {
     cam->RefreshHealthBar();
     EXPECT_FLOAT_EQ(bar->fillAmount(), 1) << "no source yet";
     std::optional<float> health = 0.5f;
-    cam->healthSource = [&](Entity& e) -> std::optional<float> { return &e == bike ? health : std::nullopt; };
+    cam->healthSource = [&](Entity& e) -> std::optional<float> {
+        return &e == bike ? health : std::nullopt;
+    };
     // The game's health event: a list of float callbacks.
     CallbackList<float> event;
     event.Add(Callback<float>::Bind<FollowCamera>(cam, &FollowCamera::OnHealthEvent));

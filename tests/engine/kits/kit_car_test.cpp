@@ -12,20 +12,25 @@
 namespace kittest {
 namespace {
 
-float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float Flat(const Vec3& a, const Vec3& b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 
-std::string CarScene(const std::string& carFields, const std::string& extra = "") {
+std::string CarScene(const std::string& carFields, const std::string& extra = "",
+                     const std::string& more = "") {
     return std::string(R"({"entities": [)") + kFloor + R"(,
         {"name": "Car", "id": "car", "position": [0, 0.05, 0], "components": [
             {"type": "Rigidbody", "mass": 1200},
             {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [2, 1, 4]},
-            {"type": "CarController")" + carFields + R"(}]})" + extra + "]}";
+            {"type": "CarController")" +
+           carFields + "}" + more + "]}" + extra + "]}";
 }
 
 class Car : public KitWorld {
 protected:
-    void LoadCar(const std::string& fields = "", const std::string& extra = "") {
-        Load(CarScene(fields, extra));
+    void LoadCar(const std::string& fields = "", const std::string& extra = "",
+                 const std::string& components = "") {
+        Load(CarScene(fields, extra, components));
         car = Find("Car");
         controller = car->GetComponent<CarController>();
         Seconds(0.5f);  // settle on the floor
@@ -76,17 +81,20 @@ TEST_F(Car, TheAiCarDrivesAroundABlockToAPointOnTheMesh) {
         {"name": "Settings", "components": [{"type": "NavMeshSettings", "agentRadius": 1.5}]},
         {"name": "Block", "position": [0, 2, 20], "components": [{"type": "BoxCollider", "size": [16, 4, 6]}]},
         {"name": "Goal", "id": "goal", "position": [0, 0, 40]}
-    )");
-    auto* ai = car->AddComponent<AiCarController>();
-    ai->points = {Find("Goal")};
+    )",
+            R"(, {"type": "AiCarController", "points": ["goal"]})");
+    auto* ai = car->GetComponent<AiCarController>();
+    ASSERT_TRUE(ai);
     float closest = 1e9f;
     const bool arrived = RunUntil(40, [&] {
         const Vec3 p = car->position();
-        EXPECT_FALSE(std::abs(p.x) < 8 && std::abs(p.z - 20) < 3) << "through the block at " << p.x << "," << p.z;
+        EXPECT_FALSE(std::abs(p.x) < 8 && std::abs(p.z - 20) < 3)
+            << "through the block at " << p.x << "," << p.z;
         closest = std::min(closest, Flat(p, Find("Goal")->position()));
         return ai->arrivals() > 0;
     });
-    ASSERT_TRUE(arrived) << "closest " << closest << ", at " << car->position().x << "," << car->position().z;
+    ASSERT_TRUE(arrived) << "closest " << closest << ", at " << car->position().x << ","
+                         << car->position().z;
     EXPECT_LT(Flat(car->position(), Vec3(0, 0, 40)), ai->arriveDistance + 1);
     EXPECT_GE(ai->path().size(), 1u);
 }
@@ -132,8 +140,9 @@ TEST_F(Car, TheCarCameraFollowsAndGlidesBackWhenMoved) {
     EXPECT_GT(glm::distance(Find("View")->position(), behind), 40) << "glides, not jumps";
     Seconds(3);
     EXPECT_NEAR(glm::distance(Find("View")->position(), behind), 0, 0.05f);
-    EXPECT_NEAR(glm::dot(Find("View")->forward(), glm::normalize(car->position() + Vec3(0, 1, 0) - behind)), 1,
-                1e-3f)
+    EXPECT_NEAR(
+        glm::dot(Find("View")->forward(), glm::normalize(car->position() + Vec3(0, 1, 0) - behind)),
+        1, 1e-3f)
         << "looking at the car";
 }
 

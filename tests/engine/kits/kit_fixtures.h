@@ -52,7 +52,8 @@ protected:
 
     void Load(const std::string& text) {
         std::vector<std::string> errors;
-        ASSERT_TRUE(InstantiateScene(world, lib, json::parse(text), "scene.json", errors)) << errors[0];
+        ASSERT_TRUE(InstantiateScene(world, lib, json::parse(text), "scene.json", errors))
+            << errors[0];
     }
     Entity* Find(const char* path) {
         Entity* e = world.Find(path);

@@ -17,16 +17,19 @@ TEST_F(Joystick, AxesSetLikeAScriptStepReadBackThroughTheKit) {
     struct Case {
         const char* axis;
         float set, read;
-    } cases[] = {{"Horizontal", 0.5f, 0.5f}, {"Vertical", -1, -1}, {"H1", 3, 1}, {"V1", -0.25f, -0.25f}};
+    } cases[] = {
+        {"Horizontal", 0.5f, 0.5f}, {"Vertical", -1, -1}, {"H1", 3, 1}, {"V1", -0.25f, -0.25f}};
     for (const Case& c : cases) input->SetAxis(c.axis, c.set);
     Frames(1);
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(joystick::Axis(world, Name::Of(c.axis)), c.read) << c.axis;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(joystick::Axis(world, Name::Of(c.axis)), c.read) << c.axis;
     EXPECT_EQ(joystick::LeftStick(world), Vec2(0.5f, -1));
     EXPECT_EQ(joystick::RightStick(world), Vec2(1, -0.25f));
     EXPECT_EQ(joystick::Axis(world, "NoSuchAxis"), 0);
 
     joystick::SetAxis(world, "Horizontal", NAN);
-    EXPECT_FLOAT_EQ(joystick::Axis(world, joystick::kHorizontal), 0.5f) << "a non-finite value is refused";
+    EXPECT_FLOAT_EQ(joystick::Axis(world, joystick::kHorizontal), 0.5f)
+        << "a non-finite value is refused";
     World bare;
     EXPECT_EQ(joystick::Axis(bare, joystick::kVertical), 0) << "no Input, no axes";
     joystick::SetAxis(bare, "Vertical", 1);  // nothing to set, nothing breaks
@@ -46,7 +49,8 @@ TEST_F(Joystick, TheOnScreenStickWritesItsAxesOnlyWhileHeld) {
     auto* handle = Get<RectTransform>("Stick/Handle");
     input->SetAxis("Horizontal", 0.3f);  // a script's value
     Frames(2);
-    EXPECT_FLOAT_EQ(joystick::Axis(world, joystick::kHorizontal), 0.3f) << "untouched, the stick leaves it";
+    EXPECT_FLOAT_EQ(joystick::Axis(world, joystick::kHorizontal), 0.3f)
+        << "untouched, the stick leaves it";
 
     input->SetPointer({150 + 50, 150 - 50});  // half right, half down
     input->SetPointerButton(0, true);
@@ -94,7 +98,9 @@ TEST_F(Joystick, ATouchDrivesTheRightStick) {
 class Counter : public Component {
     IH_OBJECT(Counter, Component)
 public:
-    static void Describe(TypeBuilder<Counter>& t) { t.Op("Down", &Counter::Down).Op("Up", &Counter::Up); }
+    static void Describe(TypeBuilder<Counter>& t) {
+        t.Op("Down", &Counter::Down).Op("Up", &Counter::Up);
+    }
     int downs = 0, ups = 0;
     void Down() { ++downs; }
     void Up() { ++ups; }

@@ -113,5 +113,29 @@ TEST_F(Launcher, TheCurrentWeaponShowsItsCrosshairAndHud) {
     EXPECT_FALSE(shown("H0"));
 }
 
+// A projectile template with a look of its own; the launcher gives it its numbers.
+TEST_F(Launcher, ALauncherCopiesItsProjectileTemplate) {
+    std::vector<std::string> errors;
+    ASSERT_TRUE(lib.AddTemplate("Rocket",
+                                json::parse(R"({"entities": [{"name": "Rocket", "components": [
+        {"type": "LauncherProjectile", "speed": 1, "damage": 1}], "children": [{"name": "Trail"}]}]})"),
+                                "templates/Rocket.json", errors));
+    Load(R"({"entities": [
+        {"name": "Pod", "components": [{"type": "LauncherController"}], "children": [
+            {"name": "Tube", "components": [{"type": "WeaponLauncher", "projectile": "Rocket", "damage": 70,
+                                             "speed": 50}]}]},
+        {"name": "Tank", "position": [0, 0, 20], "components": [
+            {"type": "BoxCollider", "size": [3, 3, 3]}, {"type": "DamageTaker"}]}]})");
+    Frames(1);
+    ASSERT_TRUE(Get<LauncherController>("Pod")->Launch());
+    Entity* rocket = world.Find("Rocket");
+    ASSERT_TRUE(rocket);
+    ASSERT_TRUE(rocket->Find("Trail"));
+    EXPECT_FLOAT_EQ(rocket->GetComponent<LauncherProjectile>()->speed, 50);
+    Seconds(1);
+    EXPECT_EQ(Get<DamageTaker>("Tank")->ints, std::vector<int32_t>{70});
+    EXPECT_FALSE(world.Find("Rocket"));
+}
+
 }  // namespace
 }  // namespace kittest

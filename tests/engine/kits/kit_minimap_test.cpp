@@ -39,7 +39,8 @@ TEST_F(Minimap, TheMapFollowsItsTargetAndItsHeading) {
     map->SetTarget(Find("Eagle"));  // the form in play changed
     Frames(1);
     EXPECT_NEAR(glm::distance(cam->position(), Vec3(-20, 90, 0)), 0, 1e-4f);
-    EXPECT_NEAR(glm::dot(cam->up(), Vec3(1, 0, 0)), 1, 1e-5f) << "the map's top is the eagle's heading";
+    EXPECT_NEAR(glm::dot(cam->up(), Vec3(1, 0, 0)), 1, 1e-5f)
+        << "the map's top is the eagle's heading";
     // Ahead of the eagle is the top of the map, to its right the right.
     EXPECT_NEAR(glm::distance(map->MapPoint({-10, 0, 0}), Vec2(0, 0.5f)), 0, 1e-5f);
     EXPECT_NEAR(glm::distance(map->MapPoint({-20, 0, -10}), Vec2(0.5f, 0)), 0, 1e-5f);

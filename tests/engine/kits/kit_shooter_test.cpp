@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/kits/shooter_camera.h"
 #include "engine/kits/shooter_character.h"
 #include "engine/kits/shooter_gun.h"
 #include "engine/kits/shooter_items.h"
@@ -22,9 +23,13 @@ class Reports : public Component, public ShooterListener {
 public:
     static void Describe(TypeBuilder<Reports>&) {}
     std::vector<std::string> seen;
-    void OnMeleeAttack(MeleeKind k) override { seen.push_back(k == MeleeKind::Weak ? "weak" : "strong"); }
+    void OnMeleeAttack(MeleeKind k) override {
+        seen.push_back(k == MeleeKind::Weak ? "weak" : "strong");
+    }
     void OnPowerUp(const Vec3&) override { seen.push_back("powerup"); }
-    void OnSprint(const Vec3&, bool on) override { seen.push_back(on ? "sprint on" : "sprint off"); }
+    void OnSprint(const Vec3&, bool on) override {
+        seen.push_back(on ? "sprint on" : "sprint off");
+    }
     void OnJumpStart(const Vec3&) override { seen.push_back("jump"); }
     void OnLanding(const Vec3&) override { seen.push_back("land"); }
     void OnAirborne(const Vec3&, bool up) override { seen.push_back(up ? "airborne" : "grounded"); }
@@ -57,7 +62,7 @@ public:
 std::string RobotScene(const std::string& extra) {
     return std::string(R"({"entities": [)") + kFloor + R"(,
         {"name": "Camera", "id": "cam", "position": [0, 1.6, -4]},
-        {"name": "Robot", "components": [
+        {"name": "Robot", "id": "robot", "components": [
             {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
             {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.4, "height": 1.8},
             {"type": "ShooterCharacter", "camera": "cam", "meleeHitBoxes": ["fist"]},
@@ -154,8 +159,8 @@ TEST_F(Shooter, DamageRecordsLowerHealthReachTheHookAndKillAtZero) {
         float health;
         bool dead;
         size_t hooked;
-    } steps[] = {{30, 70, false, 1}, {-5, 70, false, 1}, {0, 70, false, 2}, {60, 10, false, 3},
-                 {10, 0, true, 4},   {10, 0, true, 4}};
+    } steps[] = {{30, 70, false, 1}, {-5, 70, false, 1}, {0, 70, false, 2},
+                 {60, 10, false, 3}, {10, 0, true, 4},   {10, 0, true, 4}};
     for (const Step& s : steps) {
         d.damageValue = s.damage;
         character->TakeDamage(d);
@@ -200,8 +205,9 @@ TEST_F(Shooter, MovesAreReportedToTheListener) {
     Seconds(character->weakAttackTime + 0.1f);
     EXPECT_TRUE(character->StrongAttack());
     character->PowerUp();
-    EXPECT_EQ(reports->seen, (std::vector<std::string>{"jump", "airborne", "grounded", "land", "sprint on",
-                                                       "sprint off", "weak", "strong", "powerup"}));
+    EXPECT_EQ(reports->seen,
+              (std::vector<std::string>{"jump", "airborne", "grounded", "land", "sprint on",
+                                        "sprint off", "weak", "strong", "powerup"}));
 }
 
 TEST_F(Shooter, WalkingOffALedgeIsAirborneUntilItLands) {
@@ -235,7 +241,8 @@ TEST_F(Shooter, TheGunFiresAtItsRateAndTheTargetInFrontTakesItsDamage) {
     manager->StopShooting();
     Seconds(0.5f);
     EXPECT_NEAR(double(pistol->shots()), 2 * pistol->fireRate, 1);
-    EXPECT_EQ(soldier->ints, std::vector<int32_t>(pistol->shots(), 17)) << "every shot, through the robot";
+    EXPECT_EQ(soldier->ints, std::vector<int32_t>(pistol->shots(), 17))
+        << "every shot, through the robot";
     EXPECT_TRUE(soldier->floats.empty());
     const auto shots = Events("shot");
     ASSERT_EQ(shots.size(), size_t(pistol->shots()));
@@ -311,6 +318,35 @@ TEST_F(Shooter, TheMeleeHitBoxIsOnOnlyDuringAnAttackAndStrikesOncePerAttack) {
     Seconds(character->strongAttackTime + 0.1f);
     EXPECT_EQ(seen->hitBoxes, 2);
     EXPECT_EQ(civ->ints, (std::vector<int32_t>{5, 5}));
+}
+
+TEST_F(Shooter, TheCameraTurnsByTheRightStickAndComesInFrontOfWalls) {
+    LoadRobot(R"(, {"name": "View", "components": [{"type": "ShooterCamera", "target": "robot",
+        "distance": 4, "pivotHeight": 1.5, "shoulder": 0, "lookSpeed": 90, "damping": 0}]})");
+    Entity* view = Find("View");
+    auto* cam = view->GetComponent<ShooterCamera>();
+    Frames(1);
+    const Vec3 pivot = robot->position() + Vec3(0, 1.5f, 0);
+    EXPECT_NEAR(glm::distance(view->position(), pivot - view->forward() * 4.f), 0, 1e-3f)
+        << "behind the pivot";
+    EXPECT_NEAR(DeltaAngle(view->eulerAngles().y, 0), 0, 0.01f) << "the robot's heading";
+    EXPECT_GT(glm::dot(view->forward(), Vec3(0, 0, 1)), 0.9f);
+
+    input->SetAxis("H1", 1);
+    input->SetAxis("V1", 1);
+    Seconds(0.5f);
+    input->SetAxis("H1", 0);
+    input->SetAxis("V1", 0);
+    EXPECT_NEAR(cam->yaw(), 45, 1);
+    EXPECT_FLOAT_EQ(cam->pitch(), cam->minPitch) << "looked up as far as it goes";
+
+    // A wall behind the pivot along the view line: the camera stays on the near side.
+    cam->SetView(0, 0);
+    Load(R"({"entities": [{"name": "Back", "position": [0, 1.5, -2], "components": [
+        {"type": "BoxCollider", "size": [6, 4, 0.2]}]}]})");
+    Frames(2);
+    EXPECT_GT(view->position().z, -1.9f);
+    EXPECT_LT(view->position().z, robot->position().z);
 }
 
 }  // namespace
