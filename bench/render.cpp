@@ -3,7 +3,8 @@
 // capsules on 200 m x 200 m, a ground box) and its panels (the pause panel over the HUD):
 // shapes collected, instanced draws, the interface through Dear ImGui, glFinish, at 1280x720
 // offscreen. Needs a display (Xvfb with Mesa's software renderer in CI); without one it is
-// skipped. Counters: the median frame time and the draw calls of a frame.
+// skipped. Counters: the median frame time and the draw calls of a frame. Mesa's rasteriser
+// uses a thread per core (LP_NUM_THREADS sets how many).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_textures.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 
 #ifdef IH_HAVE_PLAY
 namespace {
@@ -53,6 +55,7 @@ struct City {
             error = errors.empty() ? "no host" : errors[0];
             return;
         }
+        LoadTextures(host->content());
         const auto& scenes = host->scenes().build().scenes;
         const std::string scene =
             std::find(scenes.begin(), scenes.end(), "GamePlayWithBike") != scenes.end() ? "GamePlayWithBike" : scenes[0];
@@ -66,12 +69,12 @@ struct City {
         if (!window) return;
         view = std::make_unique<PlayView>(*window);
         target = std::make_unique<GlFramebuffer>();
-        if (!view->Init(&error) || !target->Create(1280, 720, &error)) {
+        if (!view->Init(&error) || !target->Create(wo.width, wo.height, &error)) {
             window.reset();
             return;
         }
         World& w = host->world();
-        host->input().SetScreenSize({1280, 720});
+        host->input().SetScreenSize({float(wo.width), float(wo.height)});
         w.RunFrame(1.f / 60);
         std::mt19937 rng(104);
         auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -102,7 +105,6 @@ struct City {
         }
         if (Entity* p = w.Find("Canvas")) {
             if (Entity* pause = p->Find("PausePanel")) pause->SetActive(true);
-            if (std::getenv("IH_NO_UI")) p->SetActive(false);
         }
     }
     ~City() {
@@ -144,20 +146,26 @@ void BM_DrawCity(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCity)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The CPU half of a frame: walking the world for its renderers and colliders.
+void BM_CollectCityShapes(benchmark::State& state) {
+    City& c = TheCity();
+    if (!c.window) {
+        state.SkipWithError(("no window: " + c.error).c_str());
+        return;
+    }
+    ShapeList list;
+    for (auto _ : state) {
+        CollectShapes(c.host->world(), list);
+        benchmark::DoNotOptimize(list.byKind[0].data());
+    }
+    state.counters["shapes"] = double(list.size());
+}
+BENCHMARK(BM_CollectCityShapes)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 #else
 static void BM_DrawCity(benchmark::State& state) { state.SkipWithError("built without the window libraries"); }
 BENCHMARK(BM_DrawCity);
 #endif
 
-#ifdef IH_HAVE_PLAY
-namespace { void BM_CollectTmp(benchmark::State& state) {
-    City& c = TheCity();
-    if (!c.window) { state.SkipWithError("x"); return; }
-    ShapeList l;
-    for (auto _ : state) { CollectShapes(c.host->world(), l); benchmark::DoNotOptimize(l); }
-}
-BENCHMARK(BM_CollectTmp);
-}
-#endif
 BENCHMARK_MAIN();

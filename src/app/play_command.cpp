@@ -19,6 +19,7 @@
 #include "engine/audio/sdl_audio_output.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_textures.h"
+#include "engine/render/texture.h"
 
 namespace ih {
 
@@ -32,7 +33,7 @@ int Fail(const std::vector<std::string>& errors) {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMaxFrame = 0.1;      // a longer wall-clock frame (a stall, a drag) counts as this
-constexpr double kFrameCap = 1.0 / 60;  // without vsync, frames are spaced at least this much
+constexpr double kFrameCap = 1.0 / 60;  // frames are spaced at least this much
 
 }  // namespace
 
@@ -80,6 +81,7 @@ int PlayCommand(const PlayArgs& a) {
     o.traceOut = out;
     auto host = Host::Create(o, errors);
     if (!host) return Fail(errors);
+    LoadTextures(host->content());  // the pixels only a window needs; a bad file is logged
 
     std::optional<Script> script;
     if (!a.script.empty()) {
@@ -172,10 +174,9 @@ int PlayCommand(const PlayArgs& a) {
         lastMs = float(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         if (!shot) {
             window->Swap();
-            if (!window->vsync()) {
-                const auto until = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap));
-                std::this_thread::sleep_until(until);
-            }
+            // Also with vsync: a display that does not block (or runs faster) stays at 60 Hz.
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double>(kFrameCap)));
         }
     }
     host->trace().Flush();

@@ -7,8 +7,8 @@
 
 #include "app/host.h"
 #include "app/play_png.h"
+#include "play_png_read.h"
 #include "engine/core/world.h"
-#include "engine/net/image_decode.h"
 #include "engine/core/content.h"
 #include "engine/physics/physics_types_register.h"
 #include "engine/render/gl_meshes.h"
@@ -160,11 +160,11 @@ TEST(Png, WrittenPixelsReadBackAndAFailedWriteLeavesNothing) {
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 10);
     std::string error;
     ASSERT_TRUE(WritePng(dir / "a.png", 3, 2, rgba, &error)) << error;
-    auto img = LoadImageFile(dir / "a.png", &error);
-    ASSERT_TRUE(img) << error;
-    EXPECT_EQ(img->width, 3);
-    EXPECT_EQ(img->height, 2);
-    EXPECT_EQ(img->rgba, rgba);
+    playtest::Pixels img;
+    ASSERT_TRUE(playtest::ReadPng((dir / "a.png").string(), img, &error)) << error;
+    EXPECT_EQ(img.width, 3);
+    EXPECT_EQ(img.height, 2);
+    EXPECT_EQ(img.rgba, rgba);
     EXPECT_FALSE(WritePng(dir / "no" / "b.png", 3, 2, rgba, &error));
     EXPECT_NE(error.find("b.png"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "no"));

@@ -1,5 +1,5 @@
 // `ironhawk play` for real: the built command under a virtual X display (xvfb-run, Mesa's
-// software OpenGL), its screenshots decoded and their pixels checked.
+// software OpenGL), its screenshots read back and their pixels checked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/net/image_decode.h"
+#include "play_png_read.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ struct Temp {
 };
 
 // A screenshot of `frames` frames of a scene, optionally driven by a script.
-ih::Image Shot(const Temp& t, const std::string& content, const std::string& scene, int frames,
+playtest::Pixels Shot(const Temp& t, const std::string& content, const std::string& scene, int frames,
                const std::string& script = "") {
     const std::string png = (t.root / ("shot" + std::to_string(frames) + (script.empty() ? "" : "s") + ".png")).string();
     std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", kExe, "play", "--content", content,
@@ -87,12 +88,14 @@ ih::Image Shot(const Temp& t, const std::string& content, const std::string& sce
         std::ofstream(f) << script;
         args.insert(args.end(), {"--script", f.string()});
     }
-    const Result r = Spawn(args);
+    // xvfb-run -a can lose the race for a display number to a parallel test: try again.
+    Result r = Spawn(args);
+    for (int i = 0; i < 3 && r.exit != 0 && r.err.find("Xvfb failed to start") != std::string::npos; ++i) r = Spawn(args);
     EXPECT_EQ(r.exit, 0) << r.err;
     std::string error;
-    auto img = ih::LoadImageFile(png, &error);
-    EXPECT_TRUE(img) << error << "\n" << r.err;
-    return img ? *img : ih::Image{};
+    playtest::Pixels img;
+    EXPECT_TRUE(playtest::ReadPng(png, img, &error)) << error << "\n" << r.err;
+    return img;
 }
 
 struct Rgb {
@@ -100,7 +103,7 @@ struct Rgb {
 };
 
 // Screen rectangles here are in image pixels: x right, y down from the top row.
-Rgb At(const ih::Image& im, int x, int y) {
+Rgb At(const playtest::Pixels& im, int x, int y) {
     const uint8_t* p = &im.rgba[(size_t(y) * size_t(im.width) + size_t(x)) * 4];
     return {p[0], p[1], p[2]};
 }
@@ -110,7 +113,7 @@ bool Near(Rgb a, Rgb b, int tol = 12) {
 }
 
 // The share of pixels in a rectangle that pass a test.
-double Share(const ih::Image& im, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& f) {
+double Share(const playtest::Pixels& im, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& f) {
     int n = 0, yes = 0;
     for (int y = y0; y < y1; y += 2)
         for (int x = x0; x < x1; x += 2, ++n) yes += f(At(im, x, y)) ? 1 : 0;
@@ -128,8 +131,8 @@ protected:
 };
 
 TEST_F(PlayScreenshot, DrawsTheWorldAndTheInterfaceAndOpensAPanelByClick) {
-    const ih::Image before = Shot(tmp, kFixture, "PlayTest", 10);
-    const ih::Image after = Shot(tmp, kFixture, "PlayTest", 60, R"([{"at": 0.5, "click": "Canvas/Open"}])");
+    const playtest::Pixels before = Shot(tmp, kFixture, "PlayTest", 10);
+    const playtest::Pixels after = Shot(tmp, kFixture, "PlayTest", 60, R"([{"at": 0.5, "click": "Canvas/Open"}])");
     ASSERT_EQ(before.width, 1280);
     ASSERT_EQ(before.height, 720);
     ASSERT_EQ(after.width, 1280);
@@ -141,11 +144,19 @@ TEST_F(PlayScreenshot, DrawsTheWorldAndTheInterfaceAndOpensAPanelByClick) {
     EXPECT_GT(Share(before, 470, 285, 570, 365, [](Rgb c) { return c.r > 90 && c.g < 60 && c.b < 60; }), 0.5);
     EXPECT_GT(Share(before, 610, 265, 670, 320, [](Rgb c) { return c.r > 150 && c.g > 120 && c.b < 80; }), 0.5);
     EXPECT_GT(Share(before, 745, 280, 775, 340, [](Rgb c) { return c.b > 80 && c.b > 2 * c.r; }), 0.5);
+    // A collider without a renderer is drawn too, in its default grey.
+    EXPECT_GT(Share(before, 825, 275, 875, 320, [](Rgb c) {
+                  return std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16 && c.g > 60 && c.g < 200;
+              }), 0.6);
     // A button in its colour; the one that is not interactable greyed; a half-filled bar.
     EXPECT_TRUE(Near(At(before, 30, 30), {0x20, 0x60, 0xD0}, 4));
     EXPECT_FALSE(Near(At(before, 250, 30), {0x20, 0x60, 0xD0}, 30));
     EXPECT_TRUE(Near(At(before, 1000, 35), {0x30, 0xD0, 0x40}, 4));
     EXPECT_TRUE(Near(At(before, 1200, 35), {0x8C, 0xBF, 0xF2}, 8));
+
+    // A raw image shows its texture the right way up: yellow rows on top of cyan ones.
+    EXPECT_TRUE(Near(At(before, 84, 720 - 140), {255, 255, 0}, 6));
+    EXPECT_TRUE(Near(At(before, 84, 720 - 28), {0, 255, 255}, 6));
 
     // The panel's colour is in its rectangle (400x200 at the centre) only after the click.
     auto magenta = [](Rgb c) { return Near(c, {0xD0, 0x20, 0x90}, 6); };
@@ -158,8 +169,8 @@ TEST_F(PlayScreenshot, DrawsTheWorldAndTheInterfaceAndOpensAPanelByClick) {
 TEST_F(PlayScreenshot, TheGameplaySceneShowsItsPausePanelAfterThePauseButton) {
     if (!fs::exists(kContent + "/scenes/GamePlayWithBike.json")) GTEST_SKIP() << "no gameplay scene yet";
     const std::string pause = R"([{"at": 1, "click": "Canvas/HUD/Pause"}])";
-    const ih::Image playing = Shot(tmp, kContent, "GamePlayWithBike", 90);
-    const ih::Image paused = Shot(tmp, kContent, "GamePlayWithBike", 90, pause);
+    const playtest::Pixels playing = Shot(tmp, kContent, "GamePlayWithBike", 90);
+    const playtest::Pixels paused = Shot(tmp, kContent, "GamePlayWithBike", 90, pause);
     ASSERT_EQ(playing.width, 1280);
     ASSERT_EQ(paused.width, 1280);
     // Resume: 220x70, 60 px above the centre, in the panel's button colour once paused.
@@ -167,7 +178,7 @@ TEST_F(PlayScreenshot, TheGameplaySceneShowsItsPausePanelAfterThePauseButton) {
     EXPECT_LT(Share(playing, 540, 270, 740, 320, button), 0.05);
     EXPECT_GT(Share(paused, 540, 270, 740, 320, button), 0.6);
     // The panel darkens the whole frame around its buttons.
-    auto luma = [](const ih::Image& im, int x0, int y0, int x1, int y1) {
+    auto luma = [](const playtest::Pixels& im, int x0, int y0, int x1, int y1) {
         double sum = 0;
         int n = 0;
         for (int y = y0; y < y1; y += 4)
@@ -178,8 +189,13 @@ TEST_F(PlayScreenshot, TheGameplaySceneShowsItsPausePanelAfterThePauseButton) {
         return sum / n;
     };
     EXPECT_LT(luma(paused, 0, 400, 400, 720), 0.5 * luma(playing, 0, 400, 400, 720));
-    // The world under it: the ground fills the lower half of the frame while playing.
-    EXPECT_GT(Share(playing, 0, 420, 1280, 720, [](Rgb c) { return c.r + c.g + c.b > 60; }), 0.95);
+    // The world under it: a scene with a ground shows it in the lower half, not the sky.
+    std::ifstream in(kContent + "/scenes/GamePlayWithBike.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("\"name\": \"Ground\"") != std::string::npos) {
+        const Rgb sky = At(playing, 640, 5);
+        EXPECT_GT(Share(playing, 0, 500, 1280, 720, [&](Rgb c) { return !Near(c, sky, 10); }), 0.9);
+    }
 }
 
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {

@@ -36,7 +36,7 @@ bool CheckSize(int64_t w, int64_t h, const ImageLimits& l, const char* kind, std
 
 // The simplified libpng API does its own error recovery and converts every colour type and
 // bit depth, tRNS included.
-std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const ImageLimits& limits,
+std::optional<DecodedImage> DecodePng(std::span<const uint8_t> bytes, const ImageLimits& limits,
                                std::string& error) {
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -54,7 +54,7 @@ std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const ImageLimits
     // 16-bit files without gamma information are taken as sRGB, like 8-bit ones, not linear:
     // that is what image editors write.
     png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    Image out;
+    DecodedImage out;
     out.width = static_cast<int>(png.width);
     out.height = static_cast<int>(png.height);
     out.rgba.resize(PNG_IMAGE_SIZE(png));
@@ -104,7 +104,7 @@ struct JpegContext {
 
 // Only trivially destructible locals here: a longjmp skips destructors.
 bool DecodeJpegInto(JpegContext& c, std::span<const uint8_t> bytes, const ImageLimits& limits,
-                    Image& out, std::string& error) {
+                    DecodedImage& out, std::string& error) {
     std::memset(&c, 0, sizeof c);
     c.cinfo.err = jpeg_std_error(&c.err.pub);
     c.err.pub.error_exit = OnJpegError;
@@ -157,10 +157,10 @@ bool DecodeJpegInto(JpegContext& c, std::span<const uint8_t> bytes, const ImageL
     return true;
 }
 
-std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const ImageLimits& limits,
+std::optional<DecodedImage> DecodeJpeg(std::span<const uint8_t> bytes, const ImageLimits& limits,
                                 std::string& error) {
     auto c = std::make_unique<JpegContext>();
-    Image out;
+    DecodedImage out;
     if (!DecodeJpegInto(*c, bytes, limits, out, error)) return std::nullopt;
     return out;
 }
@@ -171,7 +171,7 @@ bool StartsWith(std::span<const uint8_t> b, std::initializer_list<uint8_t> magic
 
 }  // namespace
 
-std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error,
+std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::string* error,
                                  const ImageLimits& limits) {
     std::string local;
     std::string& err = error ? *error : local;
@@ -183,9 +183,9 @@ std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* er
     return std::nullopt;
 }
 
-std::optional<Image> LoadImageFile(const std::filesystem::path& file, std::string* error,
+std::optional<DecodedImage> LoadImageFile(const std::filesystem::path& file, std::string* error,
                                    const ImageLimits& limits) {
-    auto fail = [&](const std::string& why) -> std::optional<Image> {
+    auto fail = [&](const std::string& why) -> std::optional<DecodedImage> {
         if (error) *error = "'" + file.string() + "': " + why;
         return std::nullopt;
     };

@@ -12,7 +12,7 @@
 
 namespace ih {
 
-struct Image {
+struct DecodedImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes
 };
@@ -23,10 +23,10 @@ struct ImageLimits {
 };
 
 // `error` may be null.
-std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error,
+std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::string* error,
                                  const ImageLimits& limits = {});
 // Errors name the file.
-std::optional<Image> LoadImageFile(const std::filesystem::path& file, std::string* error,
+std::optional<DecodedImage> LoadImageFile(const std::filesystem::path& file, std::string* error,
                                    const ImageLimits& limits = {});
 
 }  // namespace ih

@@ -1,4 +1,4 @@
-// Colliders as shapes. Kept apart from the renderers' file: both modules name a Bounds type.
+// Colliders as shapes, in a default colour by tag and layer.
 #include <algorithm>
 
 #include "engine/core/entity.h"

@@ -82,6 +82,8 @@ SceneView MakeSceneView(const Camera& c) {
 
 namespace {
 
+// Lit per vertex: the shapes are flat-faced or smooth, and a software rasteriser spends its
+// time per fragment.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -92,8 +94,10 @@ layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in float iStretch;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uEye;
+uniform float uFogEnd;
 out vec4 vColor;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
@@ -101,30 +105,20 @@ void main() {
     // m = R * S: the inverse transpose is m * S^-2, with S^2 the squared column lengths.
     mat3 r = mat3(m);
     vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
-    vNormal = normalize(r * (aNormal / max(s2, vec3(1e-12))));
-    vWorld = w.xyz;
-    vColor = iColor;
+    vec3 n = normalize(r * (aNormal / max(s2, vec3(1e-12))));
+    float sun = max(dot(n, -uSun), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 lit = iColor.rgb * (0.30 + 0.15 * sky + 0.65 * sun);
+    float fog = clamp(distance(w.xyz, uEye) / uFogEnd, 0.0, 1.0);
+    vColor = vec4(mix(lit, uSky, fog * fog * 0.6), iColor.a);
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
 in vec4 vColor;
-uniform vec3 uSun;
-uniform vec3 uSky;
-uniform vec3 uEye;
-uniform float uFogEnd;
 out vec4 oColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    float sun = max(dot(n, -uSun), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = vColor.rgb * (0.30 + 0.15 * sky + 0.65 * sun);
-    float fog = clamp(distance(vWorld, uEye) / uFogEnd, 0.0, 1.0);
-    oColor = vec4(mix(lit, uSky, fog * fog * 0.6), vColor.a);
-}
+void main() { oColor = vColor; }
 )";
 
 constexpr int kInstanceFloats = 21;  // mat4, colour, stretch
@@ -241,7 +235,9 @@ void GlSceneRenderer::Draw(const SceneView& v, const ShapeList& shapes) {
         for (size_t i = 0; i < list.size(); ++i) {
             if (Outside(vp, list[i].model, list[i].stretch)) continue;
             const Vec3 d = Vec3(list[i].model[3]) - v.eye;
-            order_.push_back({glm::dot(d, d), uint32_t(i)});
+            // Huge flat things (the ground) hide little and lie under much: they go last.
+            const float big = glm::length(Vec3(list[i].model[0])) + glm::length(Vec3(list[i].model[2])) > 120 ? 1e12f : 0;
+            order_.push_back({glm::dot(d, d) + big, uint32_t(i)});
         }
         std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         scratch_.clear();

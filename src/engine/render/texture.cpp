@@ -21,7 +21,7 @@ bool Texture::Load(const fs::path& contentRoot) {
         return false;
     }
     std::string error;
-    std::optional<Image> img = LoadImageFile(contentRoot / rel, &error);
+    std::optional<DecodedImage> img = LoadImageFile(contentRoot / rel, &error);
     if (!img) {
         log::Error("texture {}: {}", label(), error);
         return false;

@@ -15,7 +15,7 @@ using test::EncodePng;
 using test::PngSpec;
 using Rgba = std::array<int, 4>;
 
-Rgba Pixel(const Image& im, int x, int y) {
+Rgba Pixel(const DecodedImage& im, int x, int y) {
     const uint8_t* p = &im.rgba[(size_t(y) * im.width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
@@ -26,7 +26,7 @@ void ExpectNear(const Rgba& got, const Rgba& want, int tolerance, const std::str
             << what << " channel " << i << ": got " << got[i] << ", want " << want[i];
 }
 
-std::optional<Image> Decode(const std::vector<uint8_t>& bytes, std::string* error,
+std::optional<DecodedImage> Decode(const std::vector<uint8_t>& bytes, std::string* error,
                             const ImageLimits& limits = {}) {
     return DecodeImage(std::span<const uint8_t>(bytes), error, limits);
 }
