@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/kits/shooter_character.h"
 #include "engine/physics/colliders.h"
+#include "engine/runtime/trace.h"
 #include "missions/pool_man.h"
 #include "missions/scene_pool_manager_for_enemies.h"
 #include "player/player_manager.h"
@@ -230,6 +231,8 @@ void HEnemy::Shoot(ih::Entity*, const std::string&) {
         }
     if (SoundManager* sm = SoundManager::Instance.get(); sm && aud) aud->PlayOneShot(sm->enemyFireSound.get());
     if (hit.entity && hit.entity->CompareTag(ih::Name::Of(Values().tagToDetect))) {
+        ih::TraceEvent(world(), "hit",
+                       {{"by", entity()->Path()}, {"target", target->Path()}, {"damage", health.damage}});
         if (auto* character = target->GetComponent<ih::ShooterCharacter>())
             character->TakeDamage(damageReciever);
         else

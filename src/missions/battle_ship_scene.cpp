@@ -22,8 +22,9 @@ void BattleShipScene::OnEnable() {
 void BattleShipScene::Init() {
     SpawnBattleShipEnemies();
     SpawnAntiAircrafts();
-    // The shore guards: no death callback, not counted.
-    enemySpawner = entity()->GetComponentInChildren<SceneEnemiesSpawner>();
+    // The shore guards: no death callback, not counted. The children are not switched on yet
+    // while the scenario's own enable step runs.
+    enemySpawner = entity()->GetComponentInChildren<SceneEnemiesSpawner>(true);
     if (enemySpawner) enemySpawner->SpawnEnemies();
 }
 

@@ -1,11 +1,15 @@
 #include "missions/objective_manager.h"
 
+#include <algorithm>
+
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "shell/sound_manager.h"
 
 namespace ironhawk {
 
 void ObjectiveManager::StartText(const std::string& str, const std::string& mState) {
+    ih::log::Info("ObjectiveManager: [{}] {}", mState, str);  // what the panel shows, for runs to read
     objectivetext = str;
     if (missionStatement) missionStatement->SetText(mState);
     if (panel) panel->SetActive(true);

@@ -1,0 +1,142 @@
+// The enemy-base scenario end to end: the ironhawk command run as a child process on the
+// shipped content with a script on a fresh data folder, and the trace read back in order.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const std::string kSource = IH_SOURCE_DIR;
+
+// Runs the command; its standard output (the trace) and exit code.
+std::pair<int, std::string> Ironhawk(std::vector<std::string> args) {
+    const std::string exe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
+    args.insert(args.begin(), exe);
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+bool Matches(const json& line, const json& pattern) {
+    for (auto it = pattern.begin(); it != pattern.end(); ++it)
+        if (!line.contains(it.key()) || line[it.key()] != it.value()) return false;
+    return true;
+}
+
+// Trace lines matched in order.
+class Walk {
+public:
+    explicit Walk(const std::vector<json>& lines) : lines_(lines) {}
+    const json& Next(const json& pattern) {
+        for (; at_ < lines_.size(); ++at_)
+            if (Matches(lines_[at_], pattern)) return lines_[at_++];
+        ADD_FAILURE() << "no line " << pattern.dump() << " in order";
+        static const json none = json::object();
+        return none;
+    }
+    // How many lines match the pattern from here until the first match of `until`.
+    size_t CountBefore(const json& pattern, const json& until) const {
+        size_t n = 0;
+        for (size_t i = at_; i < lines_.size() && !Matches(lines_[i], until); ++i) n += Matches(lines_[i], pattern);
+        return n;
+    }
+
+private:
+    const std::vector<json>& lines_;
+    size_t at_ = 0;
+};
+
+struct TempDir {
+    fs::path root = fs::temp_directory_path() / ("ih_scenario_e2e_" + std::to_string(::getpid()));
+    TempDir() { fs::remove_all(root); }
+    ~TempDir() { fs::remove_all(root); }
+};
+
+TEST(ScenarioEndToEnd, TheEnemyBasePlaysFromItsStartToTheLevelCompletePanel) {
+    TempDir tmp;
+    auto [exit, out] = Ironhawk({"run", "--content", kSource + "/content", "--scene", "GamePlayWithBike", "--script",
+                            kSource + "/tests/e2e/scenario_script.json", "--data", (tmp.root / "data").string(),
+                            "--trace", "-", "--log-level", "off"});
+    ASSERT_EQ(exit, 0);
+    std::vector<json> lines;
+    std::istringstream in(out);
+    for (std::string s; std::getline(in, s);) lines.push_back(json::parse(s));
+    ASSERT_FALSE(lines.empty());
+
+    const std::string guard = "Scenarios/Scenario0 HarbourBase/Guard";
+    Walk w(lines);
+    EXPECT_EQ(w.Next({{"ev", "scene.load"}})["name"], "GamePlayWithBike");
+    w.Next({{"ev", "script"}, {"do", "axis"}});
+
+    // Scenario 0 switches on 4 s in and types its objective line.
+    const json& start = w.Next({{"ev", "log"}, {"msg", "StartMission: scenario 0 'Scenario0 HarbourBase'"}});
+    EXPECT_NEAR(start["t"].get<double>(), 4.0, 0.05);
+    w.Next({{"ev", "log"},
+            {"msg", "ObjectiveManager: [Enemy Base] Wipe out the harbour base: three patrols and two sentries."}});
+    const json& shown = w.Next({{"ev", "panel.active"}, {"path", "Canvas/ObjectivePanel"}, {"active", true}});
+    EXPECT_EQ(shown["t"], start["t"]);
+    w.Next({{"ev", "log"}, {"msg", "Scenario0 HarbourBase: Mission Start : HarbourBase"}});
+    const json& hidden = w.Next({{"ev", "panel.active"}, {"path", "Canvas/ObjectivePanel"}, {"active", false}});
+    const double typed = std::string("Wipe out the harbour base: three patrols and two sentries.").size() * 0.01;
+    EXPECT_NEAR(hidden["t"].get<double>() - start["t"].get<double>(), typed + 2.5, 0.05);
+
+    // The player walks in range: the guards fire and hit it.
+    const json send = {{"ev", "script"}, {"do", "send"}};
+    const json fire = {{"ev", "sound"}, {"source", guard}, {"op", "oneshot"}, {"clip", "clip.enemyFireSound"}};
+    EXPECT_GE(w.CountBefore(fire, send), 3u);
+    EXPECT_GE(w.CountBefore({{"ev", "hit"}, {"target", "Robot"}, {"damage", 2}}, send), 3u);
+    const json& firstShot = w.Next(fire);
+    EXPECT_GT(firstShot["t"].get<double>(), 6.0) << "the first check comes 2 s after the guards are placed";
+
+    // Every guard gets "TakeDamage" 1000: five death cries, then the scenario completes.
+    const json& sent = w.Next(send);
+    EXPECT_NEAR(sent["t"].get<double>(), 16.0, 0.05);
+    const json end = {{"ev", "log"}, {"msg", "Scenario0 HarbourBase: Mission End:HarbourBase"}};
+    size_t cries = 0;
+    for (const char* clip : {"clip.maleDeath1", "clip.maleDeath2", "clip.maleDeath3"})
+        cries += w.CountBefore({{"ev", "sound"}, {"source", guard}, {"op", "oneshot"}, {"clip", clip}}, end);
+    EXPECT_EQ(cries, 5u);
+    w.Next({{"ev", "log"}, {"msg", "Scenario0 HarbourBase: no level selection was made; level progress unchanged"}});
+    w.Next({{"ev", "log"}, {"msg", "ObjectiveManager: [] The harbour base is clear."}});
+    w.Next({{"ev", "panel.active"}, {"path", "Canvas/ObjectivePanel"}, {"active", true}});
+    w.Next(end);
+    w.Next({{"ev", "prefs.set"}, {"key", "CurrentScene"}, {"value", 1}});
+    w.Next({{"ev", "prefs.flush"}});
+    w.Next({{"ev", "panel.active"}, {"path", "Canvas/ObjectivePanel"}, {"active", false}});
+    const json& complete = w.Next({{"ev", "panel.active"}, {"path", "Canvas/LevelComplete"}, {"active", true}});
+    EXPECT_NEAR(complete["t"].get<double>() - sent["t"].get<double>(), 4.0, 0.05);
+    w.Next({{"ev", "timescale"}, {"value", 1e-05}});
+
+    for (const json& l : lines) {
+        EXPECT_FALSE(Matches(l, {{"ev", "prefs.set"}, {"key", "HighestLevel"}})) << "no level was selected";
+        EXPECT_FALSE(Matches(l, {{"ev", "log"}, {"level", "error"}})) << l.dump();
+    }
+}
+
+}  // namespace
