@@ -37,6 +37,9 @@ Result Spawn(std::vector<std::string> args, const std::vector<std::pair<std::str
     EXPECT_EQ(pipe(errPipe), 0);
     const pid_t pid = fork();
     if (pid == 0) {
+        // Under the sanitizer build the window stack (D-Bus, Mesa's JIT) keeps allocations
+        // until exit that are not ours: leak checks of the windowed child say nothing useful.
+        if (const char* a = getenv("ASAN_OPTIONS")) setenv("ASAN_OPTIONS", (std::string(a) + ":detect_leaks=0").c_str(), 1);
         for (auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
