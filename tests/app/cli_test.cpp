@@ -7,52 +7,13 @@
 #include <sstream>
 
 #include "app_fixtures.h"
+#include "fixtures/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
-
-// Runs the built command with an argument vector (no shell), capturing both streams.
-Result Ironhawk(std::vector<std::string> args) {
-    const std::string exe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
-    args.insert(args.begin(), exe);
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(pipe(outPipe), 0);
-    EXPECT_EQ(pipe(errPipe), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    Result r;
-    auto drain = [](int fd, std::string& s) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
-        close(fd);
-    };
-    // The trace can be large: read stdout fully first, then stderr (small).
-    drain(outPipe[0], r.out);
-    drain(errPipe[0], r.err);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using fixtures::Ironhawk;
 
 const std::string kContent = std::string(IH_SOURCE_DIR) + "/content";
 

@@ -1,5 +1,6 @@
 // The enemy-base scenario end to end: the ironhawk command run as a child process on the
 // shipped content with a script on a fresh data folder, and the trace read back in order.
+#include "fixtures/child_process.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,28 +20,8 @@ const std::string kSource = IH_SOURCE_DIR;
 
 // Runs the command; its standard output (the trace) and exit code.
 std::pair<int, std::string> Ironhawk(std::vector<std::string> args) {
-    const std::string exe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
-    args.insert(args.begin(), exe);
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    fixtures::ChildResult r = fixtures::Ironhawk(std::move(args));
+    return {r.exit, std::move(r.out)};
 }
 
 bool Matches(const json& line, const json& pattern) {

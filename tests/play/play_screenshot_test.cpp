@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/child_process.h"
 #include "play_png_read.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
+using Result = fixtures::ChildResult;
 
 const std::string kExe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
 const std::string kFixture = std::string(IH_SOURCE_DIR) + "/tests/fixtures/play";
@@ -29,43 +27,11 @@ const std::string kContent = std::string(IH_SOURCE_DIR) + "/content";
 
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
-// Runs argv (no shell) with the environment changed by `env` (name, value; empty value
-// unsets), capturing both streams.
-Result Spawn(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(pipe(outPipe), 0);
-    EXPECT_EQ(pipe(errPipe), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Under the sanitizer build the window stack (D-Bus, Mesa's JIT) keeps allocations
-        // until exit that are not ours: leak checks of the windowed child say nothing useful.
-        if (const char* a = getenv("ASAN_OPTIONS")) setenv("ASAN_OPTIONS", (std::string(a) + ":detect_leaks=0").c_str(), 1);
-        for (auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    Result r;
-    auto drain = [](int fd, std::string& s) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
-        close(fd);
-    };
-    drain(outPipe[0], r.out);
-    drain(errPipe[0], r.err);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// Under the sanitizer build the window stack (D-Bus, Mesa's JIT) keeps allocations until exit
+// that are not ours: leak checks of the windowed child say nothing useful.
+Result Spawn(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) {
+    if (const char* a = getenv("ASAN_OPTIONS")) env.emplace_back("ASAN_OPTIONS", std::string(a) + ":detect_leaks=0");
+    return fixtures::RunChild(std::move(args), env);
 }
 
 struct Temp {
