@@ -13,55 +13,24 @@ namespace ih {
 
 namespace fs = std::filesystem;
 
-static int Fail(const std::vector<std::string>& errors) {
-    for (auto& e : errors) std::cerr << "error: " << e << "\n";
-    return 1;
-}
+static int Fail(const std::vector<std::string>& errors) { return FailWith(errors); }
 
 int RunCommand(const RunArgs& a) {
     InstallLog(a.logLevel);
     if (a.dt <= 0 || a.dt > 1) return Fail({"--dt must be in (0, 1] seconds"});
-    FILE* out = nullptr;
-    bool closeOut = false;
-    if (a.trace == "-") {
-        out = stdout;
-    } else if (!a.trace.empty()) {
-        out = std::fopen(a.trace.c_str(), "wb");
-        if (!out) return Fail({"cannot write the trace to " + a.trace});
-        closeOut = true;
-    }
     std::vector<std::string> errors;
-    HostOptions o;
-    o.content = a.content;
-    o.data = a.data;
-    o.seed = a.seed;
-    o.traceOut = out;
-    auto host = Host::Create(o, errors);
-    if (!host) return Fail(errors);
-    host->device().SetOpenUrls(a.openUrls);
-
-    std::optional<Script> script;
-    if (!a.script.empty()) {
-        script = Script::Load(a.script, host->content(), host->scenes().build(), errors);
-        if (!script) return Fail(errors);
-    }
-    std::string scene = a.scene;
-    if (scene.empty() || scene.find_first_not_of("0123456789") == std::string::npos) {
-        const int index = scene.empty() ? 0 : std::stoi(scene);
-        if (index < 0 || index >= host->scenes().sceneCount())
-            return Fail({"no scene with build index " + std::to_string(index)});
-        scene = host->scenes().build().scenes[size_t(index)];
-    }
-    if (!host->scenes().LoadNow(scene, errors)) return Fail(errors);
+    auto launch = Launch::Prepare(a, errors);
+    if (!launch) return Fail(errors);
+    Host& host = launch->host();
+    host.device().SetOpenUrls(a.openUrls);
+    if (!host.scenes().LoadNow(launch->scene(), errors)) return Fail(errors);
 
     RunLimits limits;
     limits.dt = a.dt;
     limits.seconds = a.seconds;
     limits.frames = a.frames;
-    const RunEnd end = RunHeadless(*host, script ? &*script : nullptr, limits);
-    host->trace().Flush();
-    host.reset();
-    if (closeOut) std::fclose(out);
+    const RunEnd end = RunHeadless(host, launch->script(), limits);
+    host.trace().Flush();
     return end == RunEnd::Failed ? 1 : 0;
 }
 

@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/launch.h"
+
 namespace ih {
 
-struct RunArgs {
-    std::string content = "content";
-    std::string scene;  // name or build index; empty: index 0
-    std::string data;
-    std::string script;
-    uint64_t seed = 1;
+struct RunArgs : LaunchArgs {
     double dt = 1.0 / 60.0;
     std::optional<double> seconds;
     std::optional<long> frames;
-    std::string trace;  // file, "-" for stdout, empty for none
-    std::string logLevel = "warning";
     bool openUrls = false;
 };
 

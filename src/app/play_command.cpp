@@ -25,10 +25,7 @@ namespace ih {
 
 namespace {
 
-int Fail(const std::vector<std::string>& errors) {
-    for (auto& e : errors) std::cerr << "error: " << e << "\n";
-    return 1;
-}
+int Fail(const std::vector<std::string>& errors) { return FailWith(errors); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,45 +53,13 @@ int PlayCommand(const PlayArgs& a) {
     const bool shot = !a.screenshot.empty();
     if (shot && a.frames < 1) return Fail({"--frames must be at least 1"});
 
-    FILE* out = nullptr;
-    bool closeOut = false;
-    if (a.trace == "-") {
-        out = stdout;
-    } else if (!a.trace.empty()) {
-        out = std::fopen(a.trace.c_str(), "wb");
-        if (!out) return Fail({"cannot write the trace to " + a.trace});
-        closeOut = true;
-    }
-    struct Closer {
-        FILE* f;
-        bool close;
-        ~Closer() {
-            if (close) std::fclose(f);
-        }
-    } closer{out, closeOut};
-
     std::vector<std::string> errors;
-    HostOptions o;
-    o.content = a.content;
-    o.data = a.data;
-    o.seed = a.seed;
-    o.traceOut = out;
-    auto host = Host::Create(o, errors);
-    if (!host) return Fail(errors);
+    auto launch = Launch::Prepare(a, errors);
+    if (!launch) return Fail(errors);
+    Host* host = &launch->host();
     LoadTextures(host->content());  // the pixels only a window needs; a bad file is logged
-
-    std::optional<Script> script;
-    if (!a.script.empty()) {
-        script = Script::Load(a.script, host->content(), host->scenes().build(), errors);
-        if (!script) return Fail(errors);
-    }
-    std::string scene = a.scene;
-    if (scene.empty() || scene.find_first_not_of("0123456789") == std::string::npos) {
-        const int index = scene.empty() ? 0 : (scene.size() > 6 ? -1 : std::stoi(scene));
-        if (index < 0 || index >= host->scenes().sceneCount())
-            return Fail({"no scene with build index " + scene});
-        scene = host->scenes().build().scenes[size_t(index)];
-    }
+    Script* script = launch->script();
+    const std::string& scene = launch->scene();
 
     WindowOptions wo;
     wo.width = width;

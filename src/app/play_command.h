@@ -6,22 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "app/launch.h"
+
 namespace ih {
 
-struct PlayArgs {
-    std::string content = "content";
-    std::string scene;  // name or build index; empty: index 0
-    std::string data;
-    std::string script;
-    uint64_t seed = 1;
+struct PlayArgs : LaunchArgs {
     bool fullscreen = false;
     std::string size = "1280x720";  // WxH
     std::string screenshot;         // FILE.png: render `frames` frames headless-style and save
     long frames = 120;
     bool vsync = true;
     bool overlay = false;  // start with the debug overlay shown
-    std::string trace;     // file, "-" for stdout, empty for none
-    std::string logLevel = "warning";
 };
 
 // Parses "WxH" (each 64..16384); false for anything else.

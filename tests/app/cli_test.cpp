@@ -70,6 +70,9 @@ TEST(Cli, BadArgumentsAndContentExitNonZeroWithAMessage) {
     EXPECT_NE(noScene.err.find("no scene named \"Atlantis\""), std::string::npos) << noScene.err;
     auto badIndex = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--scene", "42"});
     EXPECT_NE(badIndex.exit, 0);
+    auto hugeIndex = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--scene", "99999999999"});
+    EXPECT_EQ(hugeIndex.exit, 1);  // refused, not an uncaught conversion error
+    EXPECT_NE(hugeIndex.err.find("no scene with build index 99999999999"), std::string::npos) << hugeIndex.err;
     auto badDt = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--dt", "0"});
     EXPECT_NE(badDt.exit, 0);
     auto unknownFlag = Ironhawk({"run", "--bogus"});
