@@ -3,6 +3,7 @@
 // manager, enemy-base scenario) with N pooled guards patrolling three-point routes on the mesh
 // and checking every 1.5 s, the physics step and the crowd update included. The player stands
 // out of their range. Frames are 1/60 s, so five frames in six carry a 0.02 s physics step.
+#include "shell/all_types.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,57 +11,24 @@
 #include <memory>
 
 #include "alloc_counter.h"
-#include "enemies/enemies_types.h"
 #include "enemies/h_enemy.h"
-#include "engine/anim/anim_types.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/audio_types.h"
 #include "engine/core/content.h"
-#include "engine/core/core_types.h"
 #include "engine/input/input.h"
-#include "engine/kits/kit_types.h"
-#include "engine/kits/sdk_types.h"
 #include "engine/nav/nav_system.h"
-#include "engine/nav/nav_types_register.h"
 #include "engine/physics/physics_system.h"
-#include "engine/physics/physics_types_register.h"
-#include "engine/render/render_types.h"
 #include "engine/runtime/prefs.h"
 #include "engine/runtime/trace.h"
 #include "engine/ui/ui_system.h"
-#include "engine/ui/ui_types.h"
 #include "engine/video/video.h"
-#include "engine/video/video_types.h"
-#include "missions/missions_types.h"
 #include "missions/scene_pool_manager_for_enemies.h"
-#include "player/player_types.h"
-#include "services/services_types.h"
-#include "shell/shell_types.h"
-#include "tutorials/tutorials_types.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void RegisterTypes() {
-    ih::RegisterCoreTypes();
-    ih::RegisterPhysicsTypes();
-    ih::RegisterNavTypes();
-    ih::RegisterAnimTypes();
-    ih::RegisterAudioTypes();
-    ih::RegisterUiTypes();
-    ih::RegisterVideoTypes();
-    ih::RegisterRenderTypes();
-    ih::RegisterSdkTypes();
-    ih::RegisterKitTypes();
-    ironhawk::RegisterShellTypes();
-    ironhawk::RegisterServicesTypes();
-    ironhawk::RegisterPlayerTypes();
-    ironhawk::RegisterMissionsTypes();
-    ironhawk::RegisterTutorialsTypes();
-    ironhawk::RegisterEnemiesTypes();
-}
+void RegisterTypes() { ironhawk::RegisterAllTypes(); }
 
 struct Game {
     fs::path data = fs::temp_directory_path() / ("ih_bench_scenario_" + std::to_string(::getpid()));

@@ -4,54 +4,21 @@
 #include <cstdlib>
 
 #include "app/demo_beacon.h"
-#include "engine/anim/anim_types.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/audio_types.h"
-#include "engine/core/core_types.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_system.h"
-#include "engine/nav/nav_types_register.h"
 #include "engine/physics/physics_system.h"
-#include "engine/physics/physics_types_register.h"
-#include "engine/kits/kit_types.h"
-#include "engine/kits/sdk_types.h"
-#include "engine/render/render_types.h"
 #include "engine/ui/ui_system.h"
-#include "engine/ui/ui_types.h"
 #include "engine/video/video.h"
-#include "engine/video/video_types.h"
-#include "enemies/enemies_types.h"
-#include "missions/missions_types.h"
-#include "player/player_types.h"
-#include "services/services_types.h"
+#include "shell/all_types.h"
 #include "shell/global_strings.h"
-#include "shell/shell_types.h"
-#include "tutorials/tutorials_types.h"
 
 namespace ih {
 
 void RegisterAllTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterCoreTypes();
-    RegisterPhysicsTypes();
-    RegisterNavTypes();
-    RegisterAnimTypes();
-    RegisterAudioTypes();
-    RegisterUiTypes();
-    RegisterVideoTypes();
-    RegisterRenderTypes();
-    RegisterSdkTypes();
-    RegisterKitTypes();
+    ironhawk::RegisterAllTypes();
     Types().Add<DemoBeacon>();
-    ironhawk::RegisterShellTypes();
-    ironhawk::RegisterServicesTypes();
-    ironhawk::RegisterPlayerTypes();
-    ironhawk::RegisterMissionsTypes();
-    ironhawk::RegisterTutorialsTypes();
-    ironhawk::RegisterEnemiesTypes();
 }
 
 std::unique_ptr<Host> Host::Create(const HostOptions& o, std::vector<std::string>& errors) {

@@ -2,6 +2,7 @@
 // A small game run for the shell's tests: a world with the trace, the store (a real SQLite file
 // in a temporary folder), the device and its settings, audio and the scene manager over scene
 // files written by the test. Frames advance 1/60 s of real time each.
+#include "shell/all_types.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,41 +14,20 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
-#include "engine/audio/audio_types.h"
 #include "engine/core/content.h"
-#include "engine/core/core_types.h"
-#include "engine/kits/sdk_types.h"
-#include "engine/render/render_types.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/prefs.h"
 #include "engine/runtime/scene_manager.h"
 #include "engine/runtime/trace.h"
-#include "engine/ui/ui_types.h"
-#include "missions/missions_types.h"
-#include "player/player_types.h"
-#include "services/services_types.h"
 #include "shell/global_strings.h"
-#include "shell/shell_types.h"
 #include "shell/ui_manager.h"
-#include "tutorials/tutorials_types.h"
 
 namespace shelltest {
 
 namespace fs = std::filesystem;
 using ih::ojson;
 
-inline void RegisterTypes() {
-    ih::RegisterCoreTypes();
-    ih::RegisterAudioTypes();
-    ih::RegisterUiTypes();
-    ih::RegisterRenderTypes();
-    ih::RegisterSdkTypes();
-    ironhawk::RegisterShellTypes();
-    ironhawk::RegisterServicesTypes();
-    ironhawk::RegisterPlayerTypes();
-    ironhawk::RegisterMissionsTypes();
-    ironhawk::RegisterTutorialsTypes();
-}
+inline void RegisterTypes() { ironhawk::RegisterAllTypes(); }
 
 // Clips every test scene may use.
 inline const char* kClips = R"({"assets": [
