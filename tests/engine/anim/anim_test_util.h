@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the animation tests: a world with the animation pass, controllers from JSON text,
 // and a capture of log lines.
+#include "fixtures/log_capture.h"
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
@@ -20,21 +21,7 @@ namespace animtest {
 
 using namespace ih;
 
-struct LogCapture {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    LogCapture() { spdlog::default_logger()->sinks().push_back(sink); }
-    ~LogCapture() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
-    }
-    std::vector<std::string> Lines() const { return sink->last_formatted(); }
-    int Count(const std::string& needle) const {
-        int n = 0;
-        for (auto& l : Lines()) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
+using fixtures::LogCapture;
 
 constexpr float kFrame = 1 / 60.f;
 

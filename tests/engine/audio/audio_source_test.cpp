@@ -1,3 +1,4 @@
+#include "fixtures/log_capture.h"
 #include "engine/audio/audio_source.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,7 @@ void Frames(World& w, int n) {
     for (int i = 0; i < n; ++i) w.RunFrame(kFrame);
 }
 
-struct LogCapture {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(32);
-    LogCapture() { spdlog::default_logger()->sinks().push_back(sink); }
-    ~LogCapture() {
-        auto& s = spdlog::default_logger()->sinks();
-        s.erase(std::remove(s.begin(), s.end(), sink), s.end());
-    }
-    int Count(const std::string& needle) const {
-        int n = 0;
-        for (auto& l : sink->last_formatted()) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
+using fixtures::LogCapture;
 
 class Audio : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "fixtures/log_capture.h"
 #include "engine/runtime/store.h"
 
 #include <fcntl.h>
@@ -76,21 +77,7 @@ std::vector<fs::path> Aside(const fs::path& dir) {
     return out;
 }
 
-// Catches the log lines written while it lives.
-struct LogCapture {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    LogCapture() { spdlog::default_logger()->sinks().push_back(sink); }
-    ~LogCapture() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
-    }
-    std::string Text() const {
-        std::string all;
-        for (auto& line : sink->last_formatted()) all += line;
-        return all;
-    }
-};
+using fixtures::LogCapture;
 
 class StoreTest : public ::testing::Test {
 protected:

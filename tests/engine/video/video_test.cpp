@@ -1,3 +1,4 @@
+#include "fixtures/log_capture.h"
 #include "engine/video/video.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,7 @@ namespace {
 
 constexpr float kFrame = 1 / 60.f;
 
-struct LogCapture {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(32);
-    LogCapture() { spdlog::default_logger()->sinks().push_back(sink); }
-    ~LogCapture() {
-        auto& s = spdlog::default_logger()->sinks();
-        s.erase(std::remove(s.begin(), s.end(), sink), s.end());
-    }
-    int Count(const std::string& needle) const {
-        int n = 0;
-        for (auto& l : sink->last_formatted()) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
+using fixtures::LogCapture;
 
 // Counts the frames the game really runs.
 class Ticker : public Component {
