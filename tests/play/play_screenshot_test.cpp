@@ -30,7 +30,8 @@ bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // Under the sanitizer build the window stack (D-Bus, Mesa's JIT) keeps allocations until exit
 // that are not ours: leak checks of the windowed child say nothing useful.
 Result Spawn(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) {
-    if (const char* a = getenv("ASAN_OPTIONS")) env.emplace_back("ASAN_OPTIONS", std::string(a) + ":detect_leaks=0");
+    const char* asan = getenv("ASAN_OPTIONS");
+    env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
     return fixtures::RunChild(std::move(args), env);
 }
 
