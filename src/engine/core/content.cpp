@@ -129,6 +129,7 @@ public:
         Read(j, "position", e->localPos_);
         Read(j, "rotation", e->localRot_);
         Read(j, "scale", e->localScale_);
+        e->TransformChanged();
         if (j.contains("components")) {
             PathScope p(*this, "components");
             const json& cs = j["components"];

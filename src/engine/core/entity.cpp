@@ -101,6 +101,7 @@ std::string Entity::Path() const { return parent_ ? parent_->Path() + "/" + name
 
 void Entity::TransformChanged() {
     ++transformVersion_;
+    worldDirty_ = inverseDirty_ = true;
     for (Entity* c : children_) c->TransformChanged();
 }
 
@@ -126,14 +127,25 @@ void Entity::SetLocalScale(const Vec3& s) {
     TransformChanged();
 }
 
-glm::mat4 Entity::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                  glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+const glm::mat4& Entity::WorldMatrix() const {
+    if (worldDirty_) {
+        const glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
+                            glm::scale(glm::mat4(1), localScale_);
+        worldMatrix_ = parent_ ? parent_->WorldMatrix() * m : m;
+        worldRot_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
+        worldDirty_ = false;
+    }
+    return worldMatrix_;
 }
 
-Vec3 Entity::position() const { return parent_ ? parent_->TransformPoint(localPos_) : localPos_; }
-Quat Entity::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+glm::mat4 Entity::localToWorld() const { return WorldMatrix(); }
+
+Vec3 Entity::position() const { return parent_ ? Vec3(WorldMatrix()[3]) : localPos_; }
+Quat Entity::rotation() const {
+    if (!parent_) return localRot_;
+    WorldMatrix();
+    return worldRot_;
+}
 Vec3 Entity::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Entity::SetPosition(const Vec3& p) {
@@ -148,10 +160,14 @@ void Entity::SetPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 Vec3 Entity::TransformPoint(const Vec3& local) const {
-    return Vec3(localToWorld() * Vec4(local, 1));
+    return Vec3(WorldMatrix() * Vec4(local, 1));
 }
 Vec3 Entity::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+    if (inverseDirty_) {
+        worldInverse_ = glm::inverse(WorldMatrix());
+        inverseDirty_ = false;
+    }
+    return Vec3(worldInverse_ * Vec4(world, 1));
 }
 
 void Entity::LookAt(const Vec3& target, const Vec3& worldUp) {

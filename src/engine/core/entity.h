@@ -120,6 +120,7 @@ private:
     Component* Attach(std::unique_ptr<Component> c);
     void TransformChanged();
     void RecomputeActive(bool parentActive);
+    const glm::mat4& WorldMatrix() const;
 
     World* world_ = nullptr;
     std::string name_;
@@ -138,6 +139,13 @@ private:
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
     uint32_t transformVersion_ = 0;
+    // World values, computed on first read after a change of this entity or an ancestor
+    // (reads outnumber writes many times over). Entities are touched on the main thread only.
+    mutable glm::mat4 worldMatrix_{1};
+    mutable glm::mat4 worldInverse_{1};
+    mutable Quat worldRot_{1, 0, 0, 0};
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
 };
 
 template <class T>

@@ -225,6 +225,7 @@ void World::Kill(Entity* e) {
     if (e->parent_) {
         std::erase(e->parent_->children_, e);
         e->parent_ = nullptr;
+        e->TransformChanged();
     }
     e->Orphan();
     deadEntities_.push_back(e);
