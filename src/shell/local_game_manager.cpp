@@ -2,9 +2,11 @@
 
 #include <limits>
 
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/kits/shooter_character.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/prefs.h"
 #include "engine/runtime/scene_manager.h"
@@ -82,9 +84,13 @@ void LocalGameManager::Panels(UIState state) {
         ih::log::Warning("LocalGameManager: no UIManager to show panel {}", int32_t(state));
 }
 
-static JetController* CurrentJet() {
+static ih::Entity* CurrentPlayer() {
     PlayerManager* pm = PlayerManager::instance.get();
-    ih::Entity* player = pm ? pm->currentPlayer.get() : nullptr;
+    return pm ? pm->currentPlayer.get() : nullptr;
+}
+
+static JetController* CurrentJet() {
+    ih::Entity* player = CurrentPlayer();
     return player ? player->GetComponent<JetController>() : nullptr;
 }
 
@@ -295,10 +301,14 @@ void LocalGameManager::OnHealthUp() {
     StartMission();
 }
 
-// Restores the eagle's health. The robot form's health lives in the shooter kit's controller.
+// The robot form is the shooter kit's character with its animator; the car form has its own
+// health, which a revive leaves alone.
 void LocalGameManager::revivePlayer() {
     Panels(UIState::gamePlay);
-    if (JetController* jet = CurrentJet()) jet->currentHealh = jet->maxHealth;
+    ih::Entity* player = CurrentPlayer();
+    ih::ShooterCharacter* robot = player ? player->GetComponent<ih::ShooterCharacter>() : nullptr;
+    if (robot && player->GetComponent<ih::Animator>()) robot->currentHealth = robot->maxHealth;
+    else if (JetController* jet = CurrentJet()) jet->currentHealh = jet->maxHealth;
     world().SetTimeScale(1);
     Effect(&SoundManager::buttonSound);
 }

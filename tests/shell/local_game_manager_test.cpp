@@ -4,8 +4,10 @@
 
 #include <set>
 
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/kits/ads_wrapper.h"
+#include "engine/kits/shooter_character.h"
 #include "engine/ui/button.h"
 #include "missions/mega_mission_manager.h"
 #include "missions/objective_manager.h"
@@ -327,6 +329,27 @@ TEST_F(Session, WatchingAfterTimeUpDoesNothingAfterHealthDownItRevivesTheEagle) 
     EXPECT_EQ(ActivePanels(), std::vector<std::string>{"HUD"});
     EXPECT_EQ(game->timeScale(), 1.0f);
     EXPECT_EQ(game->Sounds("SoundManager/Effects", mark).back(), "oneshot:buttonSound");
+}
+
+// The robot form is the shooter kit's character together with its animator; a character
+// without one is not the robot form and keeps its health.
+TEST_F(Session, ReviveRestoresTheRobotOnlyWhenItCarriesItsAnimator) {
+    for (bool withAnimator : {true, false}) {
+        SCOPED_TRACE(withAnimator ? "with animator" : "without animator");
+        Start(3);
+        ih::Entity* robot = ironhawk::PlayerManager::instance->robot.get();
+        ASSERT_TRUE(robot);
+        robot->SetActive(true);
+        auto* body = robot->AddComponent<ih::ShooterCharacter>();
+        if (withAnimator) robot->AddComponent<ih::Animator>();
+        ironhawk::PlayerManager::instance->currentPlayer = robot;
+        body->currentHealth = 0;
+        gm().Fail(LevelFailReason::healthDown);
+        gm().revivePlayer();
+        EXPECT_EQ(body->currentHealth, withAnimator ? body->maxHealth : 0.0f);
+        EXPECT_EQ(ActivePanels(), std::vector<std::string>{"HUD"});
+        EXPECT_EQ(game->timeScale(), 1.0f);
+    }
 }
 
 TEST_F(Session, HealthUpRevivesAndStartsAgainCloseHealthUpOnlyStartsAgain) {
