@@ -73,6 +73,7 @@ void HEnemy::Init() {
     animator.aHvales = values;
     isInit = true;
     if (shooting.muzzleFlash) shooting.muzzleFlash->SetActive(false);
+    CancelInvoke("Checking");  // Init may run again while active: still one repeating check
     InvokeRepeating("Checking", 2.0f, 1.5f);
     damageReciever.sender = entity();
     damageReciever.damageValue = health.damage;

@@ -33,6 +33,7 @@ static HEnemy* TakeGuard(ih::Entity* scenario, const ih::Entity* at, AIType type
     HEnemy* guard = e->GetComponent<HEnemy>();
     if (!guard) {
         ih::log::Error("{}: the pooled enemy '{}' has no HEnemy", scenario->name(), e->name());
+        pool->AddToArrayOnDestroy(e);  // back where it came from, not lost switched off
         return nullptr;
     }
     e->SetParent(scenario);

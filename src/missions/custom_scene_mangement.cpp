@@ -27,8 +27,7 @@ void CustomSceneMangement::MissionComplete() {
 }
 
 void CustomSceneMangement::Report(const std::string& event) {
-    VelkAnalyticsManager::reportGeneralEvent(event);
-    ih::log::Info("{}: {}", entity()->name(), event);
+    ReportGeneralEventAndLog(entity()->name(), event);
 }
 
 }  // namespace ironhawk

@@ -8,6 +8,11 @@
 namespace ironhawk {
 
 void VelkAnalyticsManager::reportGeneralEvent(const std::string&) {}
+void ReportGeneralEventAndLog(const std::string& by, const std::string& event) {
+    VelkAnalyticsManager::reportGeneralEvent(event);
+    ih::log::Info("{}: {}", by, event);
+}
+
 void VelkAnalyticsManager::ratePopRateUsClicked() {}
 void VelkAnalyticsManager::ratePopLaterClicked() {}
 void VelkAnalyticsManager::reviveUsedFromPop() {}

@@ -26,4 +26,8 @@ struct VelkAnalyticsManager {
     static void reviveUsedFromFail();
 };
 
+// Passes a general event to the facade and writes it as a debug log line "<entity>: <event>",
+// so that events the facade keeps to itself can still be read in the log and the trace.
+void ReportGeneralEventAndLog(const std::string& by, const std::string& event);
+
 }  // namespace ironhawk

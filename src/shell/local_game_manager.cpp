@@ -150,8 +150,8 @@ void LocalGameManager::OnStart() {
 void LocalGameManager::StartMission() {
     Effect(&SoundManager::missionStart);
     ++totalSesssions;
-    VelkAnalyticsManager::reportGeneralEvent("Total Objectives player = " +
-                                             std::to_string(totalSesssions));
+    ReportGeneralEventAndLog(entity()->name(),
+                             "Total Objectives player = " + std::to_string(totalSesssions));
     if (size_t(currentScene) < customScenes.size() && customScenes[size_t(currentScene)]) {
         ih::Entity* scenario = customScenes[size_t(currentScene)].get();
         ih::log::Info("StartMission: scenario {} '{}'", currentScene, scenario->name());
@@ -179,7 +179,7 @@ void LocalGameManager::StartTutorial() {
         t->StartTutorialSeq();
     else
         ih::log::Warning("StartTutorial: no tutorial sequencer in the scene");
-    VelkAnalyticsManager::reportGeneralEvent("Tutorial Started");
+    ReportGeneralEventAndLog(entity()->name(), "Tutorial Started");
 }
 
 void LocalGameManager::TutorialComplete() {
@@ -188,7 +188,7 @@ void LocalGameManager::TutorialComplete() {
 
 void LocalGameManager::AfterTutorialTransformation() {
     Invoke("StartMission", 2);
-    VelkAnalyticsManager::reportGeneralEvent("Tutorial Completed");
+    ReportGeneralEventAndLog(entity()->name(), "Tutorial Completed");
 }
 
 // --- Completion ----------------------------------------------------------------------------

@@ -51,6 +51,17 @@ TEST_P(StationaryAttackRange, FiresWithinAttackDistanceAndIdlesBeyond) {
 
 INSTANTIATE_TEST_SUITE_P(Guards, StationaryAttackRange, ::testing::Values(RangeCase{20.0f, true}, RangeCase{20.5f, false}));
 
+// Init run again on an active guard (a scene binding may call it) restarts its one check.
+TEST_F(Guards, InitAgainWhileActiveKeepsOneRepeatingCheck) {
+    Load(BaseScene("", false));
+    HEnemy* g = Spawn({0, 0, 0}, AIType::stationaryAttack);
+    Frame();
+    player()->SetPosition(g->entity()->position() + ih::Vec3(0, 0, 10));
+    g->Init();
+    Run(5.2);
+    EXPECT_EQ(Shots(), 3u) << "at 2, 3.5 and 5 s, not twice each";
+}
+
 TEST_F(Guards, APatrolRouteABCFromIndexZeroIsWalkedBThenCThenA) {
     Load(BaseScene("", true, {-35, 0, 35}));
     ih::Entity* a = Marker("A", {-8, 0, -8});
