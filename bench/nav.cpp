@@ -1,17 +1,25 @@
 // bench-deps: ih_nav
 // Navigation: baking a 200 m city, paths, point sampling and crowds, with the bare
-// DetourCrowd update beside ours for the ratio.
+// DetourCrowd update beside ours for the ratio, and the same crowd as agents on entities.
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
+#include "engine/core/entity.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_crowd.h"
+#include "engine/nav/nav_mesh_settings.h"
+#include "engine/nav/nav_system.h"
+#include "engine/nav/nav_types_register.h"
 
 namespace {
 
@@ -180,6 +188,62 @@ void BM_CrowdUpdate(benchmark::State& state) {
     state.counters["moving"] = double(moving) / n;
 }
 BENCHMARK(BM_CrowdUpdate)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same crowd as NavMeshAgents on entities of a world: each frame is the world's frame, whose
+// nav update moves the crowd and writes every entity's position and heading. The mesh is the
+// city's, loaded from a file as a scene's bakedFile.
+void BM_AgentsUpdate(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const std::vector<glm::vec3>& targets = Targets();
+    RegisterNavTypes();
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("ih_bench_city_" + std::to_string(getpid()) + ".navmesh");
+    std::string error;
+    if (!CityMesh().Save(file.string(), &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World world;
+    NavSystem* nav = InstallNav(world);
+    world.CreateEntity("Settings")->AddComponent<NavMeshSettings>()->bakedFile = file.string();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < n; ++i) {
+        Entity* e = world.CreateEntity("Agent");
+        e->SetPosition(targets[(i * 7) % targets.size()]);
+        NavMeshAgent* a = e->AddComponent<NavMeshAgent>();
+        a->stoppingDistance = 1.0f;
+        agents.push_back(a);
+    }
+    const bool loaded = nav->mesh() != nullptr;  // reads the file and takes the agents in
+    std::filesystem::remove(file);
+    if (!loaded || nav->crowd() == nullptr) {
+        state.SkipWithError("no mesh for the agents");
+        return;
+    }
+    size_t next = 0;
+    for (NavMeshAgent* a : agents) a->SetDestination(targets[next++ % targets.size()]);
+    NavCrowd& crowd = *nav->crowd();
+    auto frame = [&] {
+        world.RunFrame(kDt);
+        for (NavMeshAgent* a : agents)
+            if (crowd.Arrived(a->id())) a->SetDestination(targets[next++ % targets.size()]);
+    };
+    for (int i = 0; i < kWarmup; ++i) frame();
+    const size_t before = next;
+    for (auto _ : state) frame();
+    state.counters["retargets/frame"] = double(next - before) / double(state.iterations());
+    int moving = 0;
+    float gap = 0;  // entity against crowd position: the entities did follow
+    for (NavMeshAgent* a : agents) {
+        moving += glm::length(a->velocity()) > 0.5f;
+        gap = std::max(gap, glm::distance(a->entity()->position(), crowd.Position(a->id())));
+    }
+    state.counters["moving"] = double(moving) / n;
+    state.counters["entity_gap_m"] = gap;
+    state.counters["in_crowd"] = double(std::count_if(
+        agents.begin(), agents.end(), [](NavMeshAgent* a) { return a->isOnNavMesh(); }));
+}
+BENCHMARK(BM_AgentsUpdate)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The same crowd driven through DetourCrowd directly, with the agent settings NavCrowd uses.
 void BM_BareCrowdUpdate(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -17,7 +18,11 @@ static int Fail(const std::vector<std::string>& errors) { return FailWith(errors
 
 int RunCommand(const RunArgs& a) {
     InstallLog(a.logLevel);
-    if (a.dt <= 0 || a.dt > 1) return Fail({"--dt must be in (0, 1] seconds"});
+    // Written so that NaN fails every test: a NaN step never moves the clock, a run never ends.
+    if (!(a.dt > 0 && a.dt <= 1)) return Fail({"--dt must be in (0, 1] seconds"});
+    if (a.seconds && !(*a.seconds >= 0 && std::isfinite(*a.seconds)))
+        return Fail({"--seconds must be a finite number of seconds >= 0"});
+    if (a.frames && *a.frames < 0) return Fail({"--frames must be a whole number >= 0"});
     std::vector<std::string> errors;
     auto launch = Launch::Prepare(a, errors);
     if (!launch) return Fail(errors);

@@ -11,6 +11,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_system.h"
 
 namespace ih {
 
@@ -61,6 +62,16 @@ void DebugOverlay::CollectLines(World& w, LineList& out) {
             const Color k = col->isTrigger ? Color{1, 0.85f, 0.1f, 0.9f} : Color{0.3f, 1, 0.4f, 0.6f};
             out.AddBox(glm::translate(glm::mat4(1), b.center), b.extents * 2.f, k);
         }
+    }
+    if (const PhysicsSystem* phys = PhysicsSystem::Of(w)) AddCastLines(phys->casts(), out);
+}
+
+void AddCastLines(const CastLog& casts, LineList& out) {
+    const Color hitColor{1, 0.2f, 0.15f, 1}, missColor{0.6f, 0.6f, 1, 0.7f};
+    for (int i = 0; i < casts.size(); ++i) {
+        const CastRecord& c = casts[i];
+        out.Add(c.from, c.to, c.hit ? hitColor : missColor);
+        if (c.hit) out.AddCross(c.to, 0.2f, hitColor);
     }
 }
 

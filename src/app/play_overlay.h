@@ -1,7 +1,8 @@
 #pragma once
 // The F3 debug overlay: thin lines in the world (the navigation mesh's polygon edges, each
-// agent's path to its destination, every collider's bounds — triggers yellow, solids green)
-// and a readout of frame times, draw calls and what was drawn.
+// agent's path to its destination, every collider's bounds — triggers yellow, solids green —
+// and the last casts: red to the hit point, pale blue full length for a miss) and a readout
+// of frame times, draw calls and what was drawn.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 namespace ih {
 
+class CastLog;
 class NavMesh;
 class World;
 
@@ -33,6 +35,9 @@ private:
     float times_[120] = {};
     int next_ = 0, count_ = 0;
 };
+
+// One line a cast, from its start to its hit point (with a small cross) or its end.
+void AddCastLines(const CastLog& casts, LineList& out);
 
 // The edges of every polygon of a Detour mesh, lifted a little above it.
 void AddNavMeshLines(const NavMesh& mesh, LineList& out, const Color& c);

@@ -1,5 +1,8 @@
 #include "app/script.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <set>
 
 #include "app/host.h"
@@ -12,22 +15,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Entity paths that scenes and templates define, with the component types on each.
+// Entity paths that scenes and templates define, and every entity name at any depth, with
+// the component types on each.
 struct ContentIndex {
-    std::map<std::string, std::vector<const TypeInfo*>> paths;
+    using TypeList = std::vector<const TypeInfo*>;
+    std::map<std::string, TypeList> paths;
+    std::map<std::string, TypeList> names;
 
     void AddEntity(const json& e, const std::string& prefix) {
         if (!e.is_object()) return;
         const std::string name = e.value("name", std::string("Entity"));
         const std::string path = prefix.empty() ? name : prefix + "/" + name;
-        auto& types = paths[path];
+        TypeList types;
         if (e.contains("components") && e["components"].is_array())
             for (auto& c : e["components"])
                 if (c.is_object() && c.contains("type") && c["type"].is_string())
                     if (const TypeInfo* t = Types().Find(c["type"].get<std::string>())) types.push_back(t);
         types.push_back(&Entity::StaticType());
+        auto& p = paths[path];
+        p.insert(p.end(), types.begin(), types.end());
+        auto& n = names[name];
+        n.insert(n.end(), types.begin(), types.end());
         if (e.contains("children") && e["children"].is_array())
             for (auto& ch : e["children"]) AddEntity(ch, path);
+    }
+    // What the content says a target path finds. A bare name finds an entity of that name at
+    // any depth; a path from a root is fixed by the files unless a copy of a template is placed
+    // under another entity at run time, which only the run can tell.
+    enum class Reach { Unknown, Fixed, AtRunTime };
+    Reach Resolve(const std::string& path, const TypeList** types) const {
+        const bool bare = path.find('/') == std::string::npos;
+        const auto& table = bare ? names : paths;
+        if (auto it = table.find(path); it != table.end()) {
+            *types = &it->second;
+            return Reach::Fixed;
+        }
+        if (bare) return Reach::Unknown;
+        for (size_t from = 0; from <= path.size();) {
+            const size_t slash = std::min(path.find('/', from), path.size());
+            if (!names.count(path.substr(from, slash - from))) return Reach::Unknown;
+            from = slash + 1;
+        }
+        return Reach::AtRunTime;
+    }
+    static bool HasOp(const TypeList& types, const std::string& op, ArgKind kind) {
+        for (const TypeInfo* t : types)
+            if (t->FindOp(HashName(op), kind)) return true;
+        return false;
     }
     void AddFile(const fs::path& f) {
         std::vector<std::string> ignore;
@@ -35,14 +69,19 @@ struct ContentIndex {
         if (doc.is_object() && doc.contains("entities") && doc["entities"].is_array())
             for (auto& e : doc["entities"]) AddEntity(e, "");
     }
-    bool HasOp(const std::string& path, const std::string& op, ArgKind kind) const {
-        auto it = paths.find(path);
-        if (it == paths.end()) return false;
-        for (const TypeInfo* t : it->second)
-            if (t->FindOp(HashName(op), kind)) return true;
-        return false;
-    }
 };
+
+// Empty when the constant fits what an operation takes; else why not. JSON integers are 64-bit
+// and would wrap silently on the way to a 32-bit argument.
+std::string OutOfRange(const json& a) {
+    if (a.is_number_unsigned()) return a.get<uint64_t>() <= uint64_t(INT32_MAX) ? "" : "32-bit integer";
+    if (a.is_number_integer()) {
+        const int64_t v = a.get<int64_t>();
+        return v >= INT32_MIN && v <= INT32_MAX ? "" : "32-bit integer";
+    }
+    if (a.is_number_float()) return std::abs(a.get<double>()) <= FLT_MAX ? "" : "32-bit float";
+    return "";
+}
 
 ArgKind KindOfJson(const json& a) {
     if (a.is_null()) return ArgKind::None;
@@ -96,7 +135,7 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
     }
     Script script;
     static const std::set<std::string> known = {"at", "when", "after", "for", "key", "hold", "axis", "click",
-                                                "pointer", "call", "send", "quit", "note"};
+                                                "pointer", "touch", "call", "send", "quit", "note"};
     for (size_t i = 0; i < steps->size(); ++i) {
         const json& j = (*steps)[i];
         const std::string where = label + ": /steps/" + std::to_string(i);
@@ -127,9 +166,10 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
             else s.duration = j["for"].get<double>();
         }
         int actions = 0;
-        for (const char* a : {"key", "hold", "axis", "click", "pointer", "call", "send", "quit"}) actions += j.contains(a);
+        for (const char* a : {"key", "hold", "axis", "click", "pointer", "touch", "call", "send", "quit"})
+            actions += j.contains(a);
         if (actions != 1) {
-            fail("a step does exactly one of key, hold, axis, click, pointer, call, send, quit");
+            fail("a step does exactly one of key, hold, axis, click, pointer, touch, call, send, quit");
             continue;
         }
         auto needString = [&](const char* k) -> std::string {
@@ -158,7 +198,10 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
         } else if (j.contains("click")) {
             s.action = ScriptStep::Action::Click;
             s.path = needString("click");
-            if (lib && !s.path.empty() && !index.HasOp(s.path, "Click", ArgKind::None))
+            const ContentIndex::TypeList* types = nullptr;
+            const auto reach = lib && !s.path.empty() ? index.Resolve(s.path, &types) : ContentIndex::Reach::AtRunTime;
+            if (reach == ContentIndex::Reach::Unknown ||
+                (reach == ContentIndex::Reach::Fixed && !ContentIndex::HasOp(*types, "Click", ArgKind::None)))
                 fail("no button \"" + s.path + "\" in any scene or template of the content");
         } else if (j.contains("pointer")) {
             s.action = ScriptStep::Action::Pointer;
@@ -172,6 +215,23 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
                 if (ok) s.x = xy[0].get<float>(), s.y = xy[1].get<float>();
             }
             if (!ok) fail("\"pointer\" must be {\"down\"|\"move\"|\"up\": [x, y]}");
+        } else if (j.contains("touch")) {
+            s.action = ScriptStep::Action::Touch;
+            const json& t = j["touch"];
+            bool ok = t.is_object() && (t.size() == 1 || (t.size() == 2 && t.contains("id")));
+            if (ok && t.contains("id")) {
+                ok = t["id"].is_number_integer() && OutOfRange(t["id"]).empty();
+                if (ok) s.touchId = t["id"].get<int>();
+            }
+            for (auto it = t.begin(); ok && it != t.end(); ++it) {
+                if (it.key() == "id") continue;
+                s.pointerPhase = it.key();
+                const json& xy = it.value();
+                ok = (s.pointerPhase == "down" || s.pointerPhase == "move" || s.pointerPhase == "up") &&
+                     xy.is_array() && xy.size() == 2 && xy[0].is_number() && xy[1].is_number();
+                if (ok) s.x = xy[0].get<float>(), s.y = xy[1].get<float>();
+            }
+            if (!ok || s.pointerPhase.empty()) fail("\"touch\" must be {\"down\"|\"move\"|\"up\": [x, y], \"id\"?: finger number}");
         } else if (j.contains("call")) {
             s.action = ScriptStep::Action::Call;
             const json& c = j["call"];
@@ -182,9 +242,13 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
                 s.path = c["entity"].get<std::string>();
                 s.op = c["op"].get<std::string>();
                 s.arg = c.value("arg", json());
-                if (lib && !index.paths.count(s.path))
+                const ContentIndex::TypeList* types = nullptr;
+                const auto reach = lib ? index.Resolve(s.path, &types) : ContentIndex::Reach::AtRunTime;
+                if (const std::string range = OutOfRange(s.arg); !range.empty())
+                    fail("\"arg\" " + s.arg.dump() + " is outside the " + range + " range");
+                else if (reach == ContentIndex::Reach::Unknown)
                     fail("no entity \"" + s.path + "\" in any scene or template of the content");
-                else if (lib && !index.HasOp(s.path, s.op, KindOfJson(s.arg)))
+                else if (reach == ContentIndex::Reach::Fixed && !ContentIndex::HasOp(*types, s.op, KindOfJson(s.arg)))
                     fail("no operation \"" + s.op + "\" taking " + ArgKindName(KindOfJson(s.arg)) + " on \"" +
                          s.path + "\"");
             }
@@ -201,7 +265,10 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
                 s.argKind = hasInt ? "int" : "float";
                 s.arg = hasInt ? m["int"] : m["float"];
                 if (hasInt && !s.arg.is_number_integer()) fail("\"int\" must be an integer");
-                if (hasFloat && !s.arg.is_number()) fail("\"float\" must be a number");
+                else if (hasFloat && !s.arg.is_number()) fail("\"float\" must be a number");
+                else if (const std::string range = OutOfRange(s.arg); !range.empty())
+                    fail(std::string(hasInt ? "\"int\" " : "\"float\" ") + s.arg.dump() + " is outside the " + range +
+                         " range");
                 if (s.path.rfind("type:", 0) == 0 && !Types().Find(s.path.substr(5)))
                     fail("no component type \"" + s.path.substr(5) + "\"");
             }
@@ -258,7 +325,7 @@ void Script::Apply(Host& host) {
 
 void Script::Run(Host& host, const ScriptStep& s) {
     World& w = host.world();
-    static const char* names[] = {"key", "hold", "axis", "click", "pointer", "call", "send", "quit"};
+    static const char* names[] = {"key", "hold", "axis", "click", "pointer", "touch", "call", "send", "quit"};
     ojson note = {{"step", s.index}, {"do", names[int(s.action)]}};
     if (!s.path.empty()) note["target"] = s.path;
     if (!s.op.empty()) note["op"] = s.op;
@@ -299,6 +366,7 @@ void Script::Run(Host& host, const ScriptStep& s) {
             if (s.pointerPhase == "down") host.input().SetPointerButton(0, true);
             if (s.pointerPhase == "up") host.input().SetPointerButton(0, false);
             break;
+        case ScriptStep::Action::Touch: RunTouch(host, s); break;
         case ScriptStep::Action::Call: {
             Entity* e = w.Find(s.path);
             if (!e) {
@@ -337,6 +405,32 @@ void Script::Run(Host& host, const ScriptStep& s) {
         }
         case ScriptStep::Action::Quit: quit_ = true; break;
     }
+}
+
+void Script::RunTouch(Host& host, const ScriptStep& s) {
+    // The input ages what it was given once a frame (began and moved become stationary, ended
+    // goes); the copy here follows, so each step hands over every finger still down.
+    const uint64_t frame = host.world().time().frameCount;
+    if (frame != touchFrame_) {
+        std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
+        for (Touch& t : touches_) t.phase = Touch::Phase::Stationary;
+        touchFrame_ = frame;
+    }
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == s.touchId; });
+    if (s.pointerPhase == "down") {
+        if (it == touches_.end()) it = touches_.insert(touches_.end(), Touch{s.touchId, {s.x, s.y}});
+        it->position = {s.x, s.y};
+        it->phase = Touch::Phase::Began;
+    } else if (it == touches_.end() || it->phase == Touch::Phase::Ended) {
+        log::Warning("script step {}: finger {} is not down", s.index, s.touchId);
+        return;
+    } else {
+        it->position = {s.x, s.y};
+        // A finger that went down since the last frame still reads as begun once.
+        if (it->phase != Touch::Phase::Began || s.pointerPhase == "up")
+            it->phase = s.pointerPhase == "up" ? Touch::Phase::Ended : Touch::Phase::Moved;
+    }
+    host.input().SetTouches(touches_);
 }
 
 }  // namespace ih

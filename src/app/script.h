@@ -1,13 +1,16 @@
 #pragma once
 // Input scripts for headless runs (docs/script-format.md): steps at a real time, or a time
 // after the first trace event matching a pattern, that press keys, move virtual axes, click
-// buttons, move the pointer, call operations, send named messages or stop the run.
+// buttons, move the pointer, touch the screen, call operations, send named messages or stop
+// the run.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/input/input.h"
 
 namespace ih {
 
@@ -16,7 +19,7 @@ class ContentLibrary;
 struct BuildList;
 
 struct ScriptStep {
-    enum class Action { Key, Hold, Axis, Click, Pointer, Call, Send, Quit };
+    enum class Action { Key, Hold, Axis, Click, Pointer, Touch, Call, Send, Quit };
     Action action = Action::Quit;
     std::optional<double> at;   // real seconds since start
     nlohmann::json when;        // pattern: every field must equal the trace line's
@@ -26,8 +29,9 @@ struct ScriptStep {
     std::vector<std::pair<std::string, float>> axes;
     std::string path;           // click, call entity, send target
     std::string op;             // call operation, send message
-    std::string pointerPhase;   // down, move, up
+    std::string pointerPhase;   // pointer, touch: down, move, up
     float x = 0, y = 0;
+    int touchId = 0;
     nlohmann::json arg;         // call / send argument
     std::string argKind;        // send: "int" or "float"
     size_t index = 0;
@@ -35,8 +39,10 @@ struct ScriptStep {
 
 class Script {
 public:
-    // Parses and checks a script against the content: entity paths and operations that the
-    // scenes and templates define must exist. Problems go to `errors` as "file: /steps/N: …".
+    // Parses and checks a script against the content: every entity name in a path must be one
+    // that a scene or template defines, and where the content fixes what the path finds, the
+    // operation must exist on it. A path the content cannot settle (a template's copy under
+    // another entity) is resolved at the step. Problems go to `errors` as "file: /steps/N: …".
     static std::optional<Script> Load(const std::filesystem::path& file, const ContentLibrary& lib,
                                       const BuildList& build, std::vector<std::string>& errors);
     static std::optional<Script> Parse(const nlohmann::json& doc, const std::string& label,
@@ -58,10 +64,13 @@ private:
         std::vector<std::pair<std::string, float>> axes;
     };
     void Run(Host& host, const ScriptStep& s);
+    void RunTouch(Host& host, const ScriptStep& s);
     std::vector<ScriptStep> steps_;
     std::vector<std::optional<double>> matched_;  // real time of each step's pattern event
     std::vector<bool> done_;
     std::vector<Release> releases_;
+    std::vector<Touch> touches_;     // as last handed to the input, aged a frame at a time
+    uint64_t touchFrame_ = 0;
     bool quit_ = false;
 };
 

@@ -15,6 +15,13 @@ void Recorder::OnFrame() {
         sawAxis = true;
         ih::log::Info("{} saw the axis", label);
     }
+    std::string touches;
+    for (const Touch& t : in->touches()) {
+        static const char* phases[] = {"began", "moved", "stationary", "ended"};
+        touches += (touches.empty() ? "" : " ") + std::to_string(t.id) + ":" + phases[int(t.phase)] + "@" +
+                   std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y));
+    }
+    if (!touches.empty() && (touchLog.empty() || touchLog.back() != touches)) touchLog.push_back(touches);
     if (in->GetPointerDown(0)) {
         sawPointer = true;
         ih::log::Info("{} saw the pointer at {},{}", label, in->pointerPosition().x, in->pointerPosition().y);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/host.h"
 #include "engine/core/log.h"
@@ -23,9 +24,13 @@ public:
             .Op("Click", &Recorder::Click)
             .Op("Poke", &Recorder::Poke)
             .Op("Add", &Recorder::Add)
-            .Op("TakeDamage", &Recorder::TakeDamage);
+            .Op("TakeDamage", &Recorder::TakeDamage)
+            .Field("spawn", &Recorder::spawn)
+            .Op("Spawn", &Recorder::Spawn);
     }
     std::string label;
+    TemplateRef spawn;  // copied under this entity by Spawn
+    std::vector<std::string> touchLog;  // "id:phase@x,y" each time what the fingers do changes
     int clicks = 0, pokes = 0, total = 0, damage = 0;
     bool sawKeyDown = false, sawAxis = false, sawPointer = false;
     void Click() {
@@ -35,6 +40,9 @@ public:
     void Poke() { ++pokes; }
     void Add(int32_t n) { total += n; }
     void TakeDamage(int32_t d) { damage += d; }
+    void Spawn() {
+        if (spawn) world().Instantiate(*spawn, entity());
+    }
     void OnFrame() override;
 };
 

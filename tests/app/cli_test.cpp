@@ -25,7 +25,7 @@ TEST(Cli, RunPrintsATraceOfTheDemoScene) {
     std::istringstream lines(r.out);
     std::string first;
     std::getline(lines, first);
-    EXPECT_EQ(first, R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"Demo","index":0})");
+    EXPECT_EQ(first, R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"Demo","index":1})");
     EXPECT_NE(r.out.find(R"("ev":"prefs.set","key":"DemoBeats","value":1)"), std::string::npos);
     EXPECT_NE(r.out.find(R"("ev":"timescale","value":0.5)"), std::string::npos);
 }
@@ -46,7 +46,7 @@ TEST(Cli, TwoRunsWithTheSameScriptWriteTheSameBytes) {
     const std::string first = run(a), second = run(b);
     EXPECT_GT(first.size(), 200u);
     EXPECT_EQ(first, second);
-    EXPECT_NE(first.find(R"("ev":"scene.load","name":"DemoCity","index":1)"), std::string::npos);
+    EXPECT_NE(first.find(R"("ev":"scene.load","name":"GamePlayWithBike","index":0)"), std::string::npos);
 }
 
 TEST(Cli, ValidateAcceptsTheShippedContentAndPinpointsABrokenCopy) {
@@ -73,8 +73,23 @@ TEST(Cli, BadArgumentsAndContentExitNonZeroWithAMessage) {
     auto hugeIndex = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--scene", "99999999999"});
     EXPECT_EQ(hugeIndex.exit, 1);  // refused, not an uncaught conversion error
     EXPECT_NE(hugeIndex.err.find("no scene with build index 99999999999"), std::string::npos) << hugeIndex.err;
-    auto badDt = Ironhawk({"run", "--content", kContent, "--data", tmp.data().string(), "--dt", "0"});
-    EXPECT_NE(badDt.exit, 0);
+    // Each refused before the first frame (a NaN step would never reach a time limit).
+    const std::pair<std::vector<std::string>, std::string> badLimits[] = {
+        {{"--dt", "0"}, "error: --dt must be in (0, 1] seconds"},
+        {{"--dt", "nan"}, "error: --dt must be in (0, 1] seconds"},
+        {{"--dt", "inf"}, "error: --dt must be in (0, 1] seconds"},
+        {{"--dt", "-0.5"}, "error: --dt must be in (0, 1] seconds"},
+        {{"--frames", "-5"}, "error: --frames must be a whole number >= 0"},
+        {{"--seconds", "nan"}, "error: --seconds must be a finite number of seconds >= 0"},
+        {{"--seconds", "-1"}, "error: --seconds must be a finite number of seconds >= 0"},
+    };
+    for (auto& [flags, message] : badLimits) {
+        std::vector<std::string> args = {"run", "--content", kContent, "--data", tmp.data().string()};
+        args.insert(args.end(), flags.begin(), flags.end());
+        auto r = Ironhawk(args);
+        EXPECT_EQ(r.exit, 1) << flags[0] << " " << flags[1] << ": " << r.err;
+        EXPECT_NE(r.err.find(message), std::string::npos) << flags[0] << " " << flags[1] << ": " << r.err;
+    }
     auto unknownFlag = Ironhawk({"run", "--bogus"});
     EXPECT_NE(unknownFlag.exit, 0);
 }

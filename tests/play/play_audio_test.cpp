@@ -108,5 +108,36 @@ TEST_F(DeviceAudio, ClipsWithoutAReadableFileAreSilent) {
     }
 }
 
+// The game's own catalogue: every clip has a file the device decodes, as long as its length says.
+// Its files are copied next to the test's, so the one device of the fixture plays them.
+TEST_F(DeviceAudio, EveryClipOfTheGamePlaysForItsLength) {
+    ASSERT_TRUE(device->open());
+    const fs::path content = fs::path(IH_SOURCE_DIR) / "content";
+    for (const auto& e : fs::directory_iterator(content / "audio"))
+        fs::copy_file(e.path(), root / "audio" / e.path().filename());
+    std::vector<std::string> errors;
+    const json catalogue = json::parse(std::ifstream(content / "assets/clips.json"));
+    ASSERT_TRUE(lib.AddAssets(catalogue, "assets/clips.json", errors))
+        << errors.size() << " errors";
+    int clips = 0;
+    for (const json& a : catalogue["assets"]) {
+        const std::string id = a["id"];
+        AudioClip* clip = lib.FindAsset<AudioClip>(id);
+        ASSERT_NE(clip, nullptr) << id;
+        SF_INFO info{};
+        SNDFILE* f = sf_open((root / clip->file).c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << id << ": " << clip->file;
+        sf_close(f);
+        EXPECT_NEAR(double(info.frames) / info.samplerate, clip->length, 1e-4) << id;
+        source->PlayOneShot(clip);
+        Frames(1);
+        EXPECT_EQ(device->voicesPlaying(), 1) << id;
+        source->Stop();
+        Frames(1);
+        ++clips;
+    }
+    EXPECT_GT(clips, 0);
+}
+
 }  // namespace
 #endif

@@ -1,5 +1,7 @@
 #include "engine/core/component.h"
 
+#include <cmath>
+
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -36,8 +38,21 @@ static const Operation* ResolveInvoke(const Component& c, Name op) {
     return o;
 }
 
+// A non-finite time would sit in the queue for ever and hold back every later call.
+static bool FiniteTimes(const Component& c, Name op, float delay) {
+    if (std::isfinite(delay)) return true;
+    log::Error("{}: Invoke(\"{}\") refused: the delay {} is not a finite number", DescribeObject(&c), op.text, delay);
+    return false;
+}
+static bool FiniteTimes(const Component& c, Name op, float delay, float period) {
+    if (std::isfinite(delay) && std::isfinite(period)) return true;
+    log::Error("{}: InvokeRepeating(\"{}\") refused: delay {} and period {} must be finite numbers",
+               DescribeObject(&c), op.text, delay, period);
+    return false;
+}
+
 void Component::Invoke(Name op, float delay) {
-    if (!IsAlive()) return;
+    if (!IsAlive() || !FiniteTimes(*this, op, delay)) return;
     const Operation* o = ResolveInvoke(*this, op);
     if (!o) return;
     ++timers_;
@@ -45,7 +60,7 @@ void Component::Invoke(Name op, float delay) {
 }
 
 void Component::InvokeRepeating(Name op, float delay, float period) {
-    if (!IsAlive()) return;
+    if (!IsAlive() || !FiniteTimes(*this, op, delay, period)) return;
     const Operation* o = ResolveInvoke(*this, op);
     if (!o) return;
     ++timers_;

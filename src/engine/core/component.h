@@ -45,6 +45,8 @@ public:
     virtual void OnTriggerExit(Component& other) {}
 
     // Delayed and repeating calls of an operation of this component, by name, in game time.
+    // A period <= 0 repeats once every frame; a non-finite delay or period is refused with an
+    // error.
     void Invoke(Name op, float delay);
     void InvokeRepeating(Name op, float delay, float period);
     void CancelInvoke(Name op);

@@ -232,10 +232,11 @@ void World::Kill(Entity* e) {
     anyDead_ = true;
 }
 
-void World::ClearScene() {
+void World::ClearScene(const std::vector<Entity*>& keep) {
     std::vector<Entity*> roots;
     for (Entity* e : order_)
-        if (e->IsAlive() && !e->parent_ && !e->persistent_) roots.push_back(e);
+        if (e->IsAlive() && !e->parent_ && !e->persistent_ && std::find(keep.begin(), keep.end(), e) == keep.end())
+            roots.push_back(e);
     for (Entity* e : roots) Kill(e);
     Reap();
 }
@@ -266,6 +267,7 @@ void World::Reap() {
     for (Entity* e : deadEntities_)
         for (auto& p : e->components_) free(p);
     std::erase_if(order_, [](Entity* e) { return !e->IsAlive(); });
+    std::erase_if(batch_, [](Entity* e) { return !e->IsAlive(); });  // undone inside an outer batch
     std::erase_if(owned_, [](std::unique_ptr<Entity>& e) {
         if (e->IsAlive()) return false;
         if (e->HandOverToRetainers()) (void)e.release();
@@ -295,6 +297,9 @@ Entity* World::Find(std::string_view path) const {
         Entity* found = slash == std::string_view::npos ? e : e->Find(path.substr(slash + 1));
         if (found && found->activeInHierarchy_) return found;
     }
+    if (slash != std::string_view::npos) return nullptr;
+    for (Entity* e : order_)
+        if (e->IsAlive() && e->parent_ && e->activeInHierarchy_ && e->name_ == path) return e;
     return nullptr;
 }
 

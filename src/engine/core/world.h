@@ -63,7 +63,8 @@ public:
     const std::vector<Entity*>& entities() const { return order_; }
     Entity* FindWithTag(Name tag) const;
     void FindAllWithTag(Name tag, std::vector<Entity*>& out) const;
-    // A root name or a path "Root/Child"; active entities only.
+    // A bare name: the first active entity of that name, roots first in creation order, then
+    // the others in creation order. A path "Root/Child/…" walks down from a root.
     Entity* Find(std::string_view path) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
@@ -111,9 +112,9 @@ public:
     // Scene bookkeeping, kept by the scene manager.
     std::string activeSceneName;
     int activeSceneIndex = -1;
-    // Destroys every entity that is not persistent, now (a scene switch; called between
-    // frames or at the end of one, never from inside a hook).
-    void ClearScene();
+    // Destroys every root that is not persistent and not in `keep`, with its hierarchy, now (a
+    // scene switch; called between frames or at the end of one, never from inside a hook).
+    void ClearScene(const std::vector<Entity*>& keep = {});
     // Frees what was destroyed. Deferred to the end of the frame while hooks are running.
     void Reap();
 

@@ -1,6 +1,9 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
 
 namespace ih {
 
@@ -29,7 +32,18 @@ void Input::SetKey(std::string_view key, bool down) {
 }
 
 void Input::SetAxis(std::string_view axis, float value) {
-    axes_[HashName(axis)] = std::clamp(value, -1.f, 1.f);
+    const uint32_t id = HashName(axis);
+    auto bad = std::find(badAxes_.begin(), badAxes_.end(), id);
+    if (!std::isfinite(value)) {
+        // A broken source repeats every frame: say it once until the axis reads well again.
+        if (bad == badAxes_.end()) {
+            log::Error("input: ignored a non-finite value for axis \"{}\"", axis);
+            badAxes_.push_back(id);
+        }
+        return;
+    }
+    if (bad != badAxes_.end()) badAxes_.erase(bad);
+    axes_[id] = std::clamp(value, -1.f, 1.f);
 }
 
 void Input::OnFrameBegin() {

@@ -37,6 +37,7 @@ public:
 
     // --- Fed by sources (between frames) ---
     void SetKey(std::string_view key, bool down);
+    // -1..1; a value that is not finite is refused (logged) and the axis keeps its value.
     void SetAxis(std::string_view axis, float value);
     void SetPointer(const Vec2& p) { pointer_ = p; }
     void SetPointerButton(int b, bool down) {
@@ -57,6 +58,7 @@ private:
     std::unordered_map<uint32_t, KeyState> keys_;
     std::vector<uint32_t> pressedBetween_;
     std::unordered_map<uint32_t, float> axes_;
+    std::vector<uint32_t> badAxes_;  // refused a non-finite value, already logged
     Vec2 pointer_{0}, screen_{1280, 720};
     bool buttons_[3] = {}, prevButtons_[3] = {}, pendingButtons_[3] = {}, buttonTapped_[3] = {};
     std::vector<Touch> touches_, pendingTouches_;

@@ -37,8 +37,10 @@ int ListAnalyticsOutbox(const fs::path& dataFolder, std::ostream& out) {
     fs::path file;
     if (!OutboxFile(dataFolder, file)) return 1;
     if (file.empty()) return 0;
-    AnalyticsOutbox box(file);
-    for (const OutboxEvent& e : box.List()) {
+    // Read only: listing never repairs or trims the file; the game does that when it opens it.
+    std::vector<OutboxEvent> events;
+    if (!ReadAnalyticsOutbox(file, events)) return 1;
+    for (const OutboxEvent& e : events) {
         const nlohmann::ordered_json j{{"seq", e.seq}, {"event", e.event}, {"t", e.t}};
         out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }

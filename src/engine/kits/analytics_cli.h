@@ -8,6 +8,7 @@
 namespace ih {
 
 // One JSON object a line, oldest first, as stored: {"seq":1,"event":"...","t":<Unix ms>}.
+// Reads only: the file is left exactly as it was (a torn last line is skipped, not removed).
 int ListAnalyticsOutbox(const std::filesystem::path& dataFolder, std::ostream& out);
 // Drops every waiting event.
 int ClearAnalyticsOutbox(const std::filesystem::path& dataFolder);

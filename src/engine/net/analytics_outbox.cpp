@@ -69,7 +69,64 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// What a file's bytes hold: the complete lines that parse, in order. A line without its
+// newline (torn), a line that does not parse and a seq not above the previous one are counted
+// in `dropped`.
+struct Parsed {
+    std::deque<OutboxEvent> events;
+    uint64_t nextSeq = 1;
+    size_t lines = 0, dropped = 0;
+    bool torn = false;
+};
+
+Parsed Parse(std::string_view data) {
+    Parsed p;
+    for (size_t pos = 0; pos < data.size();) {
+        size_t end = data.find('\n', pos);
+        if (end == std::string_view::npos) {
+            p.torn = true;
+            ++p.dropped;
+            break;
+        }
+        std::string_view line = data.substr(pos, end - pos);
+        pos = end + 1;
+        ++p.lines;
+        OutboxEvent e;
+        if (!ParseLine(line, &e) || e.seq < p.nextSeq) {
+            ++p.dropped;
+            continue;
+        }
+        p.nextSeq = e.seq + 1;
+        p.events.push_back(std::move(e));
+    }
+    return p;
+}
+
 }  // namespace
+
+bool ReadAnalyticsOutbox(const std::filesystem::path& file, std::vector<OutboxEvent>& out,
+                         size_t maxEvents) {
+    out.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        int e = errno;
+        log::Error("analytics outbox '{}': cannot read: {}", file.string(), std::strerror(e));
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Parsed p = Parse(ss.str());
+    if (p.dropped > 0)
+        log::Warning("analytics outbox '{}': skipped {} unreadable line(s)", file.string(),
+                     p.dropped);
+    const size_t keep = std::max<size_t>(maxEvents, 1);
+    const size_t skip = p.events.size() > keep ? p.events.size() - keep : 0;
+    out.assign(std::make_move_iterator(p.events.begin() + static_cast<std::ptrdiff_t>(skip)),
+               std::make_move_iterator(p.events.end()));
+    return true;
+}
 
 AnalyticsOutbox::AnalyticsOutbox(std::filesystem::path file, size_t maxEvents)
     : file_(std::move(file)), maxEvents_(std::max<size_t>(maxEvents, 1)) {
@@ -89,44 +146,41 @@ void AnalyticsOutbox::Load() {
     if (!in) return;  // no outbox yet
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string data = ss.str();
-    size_t dropped = 0, lines = 0;
-    for (size_t pos = 0; pos < data.size();) {
-        size_t end = data.find('\n', pos);
-        if (end == std::string::npos) {
-            log::Warning("analytics outbox '{}': dropped a torn last line", file_.string());
-            ++dropped;
-            break;
-        }
-        std::string_view line(data.data() + pos, end - pos);
-        pos = end + 1;
-        ++lines;
-        OutboxEvent e;
-        if (!ParseLine(line, &e) || e.seq < nextSeq_) {
-            ++dropped;
-            continue;
-        }
-        nextSeq_ = e.seq + 1;
-        events_.push_back(std::move(e));
-    }
-    if (dropped > 0)
+    const std::string data = ss.str();
+    Parsed p = Parse(data);
+    if (p.torn) log::Warning("analytics outbox '{}': dropped a torn last line", file_.string());
+    if (p.dropped > 0)
         log::Warning("analytics outbox '{}': dropped {} unreadable line(s)", file_.string(),
-                     dropped);
+                     p.dropped);
+    events_ = std::move(p.events);
+    nextSeq_ = p.nextSeq;
     fileBytes_ = data.size();
-    fileLines_ = lines;
+    fileLines_ = p.lines;
     size_t before = events_.size();
     Trim();
     // Never append after a torn line: rewrite what was read.
-    if (dropped > 0 || events_.size() != before) Rewrite();
+    if (p.dropped > 0 || events_.size() != before) Rewrite();
 }
 
 void AnalyticsOutbox::OpenForAppend() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        int e = errno;
-        log::Error("analytics outbox '{}': cannot open: {}", file_.string(), std::strerror(e));
-    }
+    if (fd_ < 0) Failed("cannot open", errno);
+}
+
+void AnalyticsOutbox::Failed(const char* what, int err) {
+    dirty_ = true;
+    // Once until a write works again: an unwritable folder fails every event the same way.
+    if (failing_) return;
+    failing_ = true;
+    log::Error("analytics outbox '{}': {}: {}; events are kept in memory until it works",
+               file_.string(), what, std::strerror(err));
+}
+
+void AnalyticsOutbox::Wrote() {
+    if (!failing_) return;
+    failing_ = false;
+    log::Info("analytics outbox '{}': written again", file_.string());
 }
 
 void AnalyticsOutbox::Trim() {
@@ -143,15 +197,14 @@ bool AnalyticsOutbox::Rewrite() {
     std::filesystem::path tmp = file_;
     tmp += ".tmp";
     auto fail = [&](const char* what) {
-        int e = errno;
-        log::Error("analytics outbox '{}': {}: {}", file_.string(), what, std::strerror(e));
-        dirty_ = true;
+        Failed(what, errno);
         return false;
     };
-    std::string all;
-    for (const OutboxEvent& e : events_) all += Line(e);
+    // Opened first: while the folder is unwritable a retry costs one failed open.
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot write the temporary file");
+    std::string all;
+    for (const OutboxEvent& e : events_) all += Line(e);
     bool ok = WriteAll(fd, all) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
@@ -164,6 +217,7 @@ bool AnalyticsOutbox::Rewrite() {
     fileLines_ = events_.size();
     dirty_ = false;
     OpenForAppend();  // the old descriptor points at the replaced file
+    if (fd_ >= 0) Wrote();
     return true;
 }
 
@@ -179,20 +233,17 @@ bool AnalyticsOutbox::Append(std::string_view eventId) {
     // One write of the whole line, so a crash can only tear the last line.
     ssize_t w = ::write(fd_, line.data(), line.size());
     if (w != static_cast<ssize_t>(line.size())) {
-        int err = w < 0 ? errno : ENOSPC;
-        log::Error("analytics outbox '{}': cannot append: {}", file_.string(), std::strerror(err));
+        Failed("cannot append", w < 0 ? errno : ENOSPC);
         if (::ftruncate(fd_, static_cast<off_t>(fileBytes_)) != 0) OpenForAppend();
-        dirty_ = true;
         return false;
     }
     fileBytes_ += line.size();
     ++fileLines_;
     if (::fsync(fd_) != 0) {
-        int err = errno;
-        log::Error("analytics outbox '{}': cannot sync: {}", file_.string(), std::strerror(err));
-        dirty_ = true;
+        Failed("cannot sync", errno);
         return false;
     }
+    Wrote();
     return true;
 }
 

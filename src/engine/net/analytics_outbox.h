@@ -8,7 +8,9 @@
 // time in milliseconds. Append writes the whole line with one write() and fsyncs, so a crash
 // leaves at most a torn last line; loading drops such a line (and any line that does not
 // parse) with a warning and rewrites the file. Removals rewrite the file atomically (temp file
-// + rename). Only event ids are stored: never keys or player data.
+// + rename). Only event ids are stored: never keys or player data. While the file cannot be
+// written (an unwritable data folder) events stay in memory, the failure is logged once, and
+// every later write tries again.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -32,6 +34,12 @@ struct OutboxEvent {
     std::string event;
     int64_t t = 0;  // Unix time, milliseconds
 };
+
+// The events of `file` as an outbox opened on it would hold them (damaged lines skipped, the
+// oldest past `maxEvents` left out), without writing anything. No file is no events; false
+// (logged) when it cannot be read.
+bool ReadAnalyticsOutbox(const std::filesystem::path& file, std::vector<OutboxEvent>& out,
+                         size_t maxEvents = 10000);
 
 // Thread-safe: the main thread appends while the uploader reads and removes.
 class AnalyticsOutbox {
@@ -60,6 +68,8 @@ private:
     bool Rewrite();  // expects mu_ held
     void OpenForAppend();
     void Trim();
+    void Failed(const char* what, int err);  // expects mu_ held
+    void Wrote();
 
     std::filesystem::path file_;
     size_t maxEvents_;
@@ -71,6 +81,7 @@ private:
     size_t fileLines_ = 0;    // may exceed events_ until the next rewrite
     bool dirty_ = false;      // memory holds events the file lacks
     bool warnedFull_ = false;
+    bool failing_ = false;    // the last write failed and was logged
 };
 
 struct UploaderOptions {

@@ -185,7 +185,7 @@ struct HttpClient::Impl {
         std::string url;
         HttpOptions opts;
     };
-    using Callback = std::function<void(const HttpResult&)>;
+    using Callback = std::function<void(HttpResult)>;
 
     CURLM* multi = nullptr;
     std::thread worker;
@@ -277,7 +277,7 @@ HttpClient::~HttpClient() {
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
-HttpRequestId HttpClient::Get(std::string url, std::function<void(const HttpResult&)> done,
+HttpRequestId HttpClient::Get(std::string url, std::function<void(HttpResult)> done,
                               HttpOptions opts) {
     std::string why;
     bool web = IsWebUrl(url, &why);
@@ -319,7 +319,7 @@ void HttpClient::Poll() {
                 cb = std::move(it->second);
                 impl_->live.erase(it);
             }
-            if (cb) cb(batch[i].second);
+            if (cb) cb(std::move(batch[i].second));
         }
     } catch (...) {
         // Keep the results not yet delivered for the next Poll.

@@ -1,6 +1,6 @@
 #pragma once
 // HTTP GET on one worker thread, results delivered on the main thread. The worker drives every
-// transfer with one curl multi handle; Poll (called by the main loop at the start of a frame)
+// transfer with one curl multi handle; Poll (HttpSystem calls it at the start of a frame)
 // runs the callbacks of finished requests on the calling thread. Only http:// and https:// are
 // ever fetched, also across redirects; TLS peers are verified.
 #include <atomic>
@@ -45,9 +45,10 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts a GET. `done` runs later on the thread calling Poll, exactly once, unless the
-    // request is cancelled first. A URL that is not http(s) is refused without any request; the
-    // refusal is delivered on the next Poll like any other result.
-    HttpRequestId Get(std::string url, std::function<void(const HttpResult&)> done,
+    // request is cancelled first; it gets the result to keep (a body is not copied). A URL that
+    // is not http(s) is refused without any request; the refusal is delivered on the next Poll
+    // like any other result.
+    HttpRequestId Get(std::string url, std::function<void(HttpResult)> done,
                       HttpOptions opts = {});
     // Runs the callbacks of the requests finished since the last Poll. Callbacks may call Get
     // and Cancel.

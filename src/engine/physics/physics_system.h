@@ -16,6 +16,7 @@
 
 #include "engine/core/system.h"
 #include "engine/core/world.h"
+#include "engine/physics/cast_log.h"
 #include "engine/physics/physics_world.h"
 
 namespace ih {
@@ -37,6 +38,8 @@ public:
     // Registered components (enabled, on active entities).
     int colliderCount() const { return int(colliders_.size()); }
     int bodyCount() const { return int(bodies_.size()); }
+    // The last entity-level casts (scene_queries.h), for debug drawing.
+    const CastLog& casts() const { return casts_; }
 
     void OnPhysicsStep(float dt) override;
 
@@ -44,6 +47,7 @@ private:
     friend class Collider;
     friend class Rigidbody;
     friend PhysicsSystem* InstallPhysics(World& w);
+    friend void RecordCast(PhysicsSystem& s, const Vec3& from, const Vec3& to, bool hit);
     struct ColliderRec {
         Entity* entity;
         Collider* collider;
@@ -86,6 +90,7 @@ private:
     std::vector<PhysicsEvent> events_;
     std::vector<uint8_t> skip_;
     std::vector<Collider*> scratch_;
+    CastLog casts_;
 };
 
 // Adds the physics system to the world (once; later calls return it) and takes in the bodies

@@ -1,6 +1,7 @@
 #include "engine/physics/scene_queries.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_system.h"
@@ -36,19 +37,40 @@ std::optional<RaycastHit> ToHit(PhysicsSystem& s, const std::optional<RayHit>& h
 
 }  // namespace
 
+void RecordCast(PhysicsSystem& s, const Vec3& from, const Vec3& to, bool hit) {
+    s.casts_.Record(from, to, hit);
+}
+
 std::optional<RaycastHit> Raycast(World& w, const Vec3& origin, const Vec3& direction,
                                   float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
     PhysicsSystem* s = Ready(w);
     if (!s) return std::nullopt;
-    return ToHit(*s,
-                 s->physics().Raycast(origin, direction, maxDistance, Filter(layerMask, triggers)));
+    auto hit = ToHit(
+        *s, s->physics().Raycast(origin, direction, maxDistance, Filter(layerMask, triggers)));
+    if (hit) {
+        RecordCast(*s, origin, hit->point, true);
+    } else {
+        // Casts the backend refused (bad values) are not kept: nothing sensible to draw.
+        const float len = glm::length(direction);
+        if (IsFinite(origin) && std::isfinite(len) && len > 1e-12f && maxDistance >= 0.0f)
+            RecordCast(
+                *s, origin,
+                origin + direction * (std::min(maxDistance, CastLog::kUnboundedLength) / len),
+                false);
+    }
+    return hit;
 }
 
 std::optional<RaycastHit> Linecast(World& w, const Vec3& from, const Vec3& to, uint32_t layerMask,
                                    QueryTriggers triggers) {
     PhysicsSystem* s = Ready(w);
     if (!s) return std::nullopt;
-    return ToHit(*s, s->physics().Linecast(from, to, Filter(layerMask, triggers)));
+    auto hit = ToHit(*s, s->physics().Linecast(from, to, Filter(layerMask, triggers)));
+    if (hit)
+        RecordCast(*s, from, hit->point, true);
+    else if (IsFinite(from) && IsFinite(to))
+        RecordCast(*s, from, to, false);
+    return hit;
 }
 
 int OverlapSphere(World& w, const Vec3& centre, float radius, std::vector<Collider*>& out,

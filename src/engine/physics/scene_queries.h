@@ -3,7 +3,8 @@
 // InstallPhysics). Colliders enabled since the last step are included; transforms are those
 // of the last step (moves since then count from the next step). Trigger colliders are hit
 // unless the query says QueryTriggers::Ignore. Casts skip layer 2 "Ignore Raycast" by default;
-// the overlap takes every layer by default.
+// the overlap takes every layer by default. Raycast and Linecast are kept in the physics
+// system's cast log (PhysicsSystem::casts()) for debug drawing.
 #include <cmath>
 #include <optional>
 #include <vector>

@@ -76,6 +76,15 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_vie
         LoadScene(name);  // logs
         return nullptr;
     }
+    if (async_) {
+        // The older load ends now without switching; its worker finishes on its own.
+        log::Info("background load of scene \"{}\" replaced by \"{}\"", async_->name, name);
+        async_->op->superseded = true;
+        async_->op->progress = 1;
+        async_->op->isDone = true;
+        if (async_->parse.valid()) retired_.push_back(std::move(async_->parse));
+        async_.reset();
+    }
     auto a = std::make_unique<Async>();
     a->name = std::string(name);
     a->op = std::make_shared<SceneLoadOperation>();
@@ -102,18 +111,27 @@ bool SceneManager::LoadNow(std::string_view name, std::vector<std::string>& erro
 
 bool SceneManager::Switch(const std::string& name, const json& doc, std::vector<std::string>& errors) {
     World& w = world();
-    w.ClearScene();
-    w.activeSceneName = name;
-    w.activeSceneIndex = build_.IndexOf(name);
-    TraceEvent(w, "scene.load", {{"name", name}, {"index", w.activeSceneIndex}});
-    if (!InstantiateScene(w, lib_, doc, "scenes/" + name + ".json", errors)) {
+    // The new entities are made first, hooks held back, so a bad file leaves the old scene as
+    // it was; the old scene is gone before any hook of the new one runs.
+    w.BeginBatch();
+    std::vector<Entity*> made;
+    if (!InstantiateScene(w, lib_, doc, "scenes/" + name + ".json", errors, &made)) {
+        w.EndBatch();
         failed_ = true;
         return false;
     }
+    w.ClearScene(made);
+    w.activeSceneName = name;
+    w.activeSceneIndex = build_.IndexOf(name);
+    TraceEvent(w, "scene.load", {{"name", name}, {"index", w.activeSceneIndex}});
+    w.EndBatch();
     return true;
 }
 
 void SceneManager::OnFrameEnd() {
+    std::erase_if(retired_, [](std::future<Parsed>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     // A background load is ready the frame after it was asked for: the worker's parse is
     // awaited here, so runs stay deterministic whatever the disk's speed.
     if (async_) {
@@ -125,8 +143,7 @@ void SceneManager::OnFrameEnd() {
             auto a = std::move(async_);
             std::vector<std::string> errors = a->ready->errors;
             if (errors.empty()) Switch(a->name, a->ready->doc, errors);
-            for (auto& e : errors) log::Error("{}", e);
-            if (!errors.empty()) failed_ = true;
+            Report(a->name, errors);
             a->op->progress = 1;
             a->op->isDone = true;
             pending_.clear();
@@ -139,8 +156,14 @@ void SceneManager::OnFrameEnd() {
     std::vector<std::string> errors;
     json doc = ReadJsonFile(FileOf(name), errors, "scenes/" + name + ".json");
     if (!doc.is_null()) Switch(name, doc, errors);
+    Report(name, errors);
+}
+
+void SceneManager::Report(const std::string& name, const std::vector<std::string>& errors) {
+    if (errors.empty()) return;
     for (auto& e : errors) log::Error("{}", e);
-    if (!errors.empty()) failed_ = true;
+    log::Error("scene \"{}\" did not load; \"{}\" stays active", name, world().activeSceneName);
+    failed_ = true;
 }
 
 }  // namespace ih

@@ -1,9 +1,10 @@
 #pragma once
 // The build list and scene loading. content/build.json lists scene names in build order
 // (index 0 first); a scene's file is content/scenes/NAME.json. A load takes effect at the end
-// of the frame: every entity that is not persistent is destroyed, then the new scene's
-// entities are created in file order. A background load reads and parses the file on a worker
-// thread and switches when it is ready and allowed.
+// of the frame: the new scene's entities are created in file order, then every older entity
+// that is not persistent is destroyed, then the new ones' hooks run. A scene file that does not
+// load leaves the old scene as it was. A background load reads and parses the file on a worker
+// thread and switches when it is ready and allowed; a newer one replaces it.
 #include <future>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ struct BuildList {
 struct SceneLoadOperation {
     bool allowSceneActivation = true;
     bool isDone = false;
-    float progress = 0;  // 0.9 when loaded and waiting to be allowed, 1 when done
+    bool superseded = false;  // done because a newer background load replaced it: never switched
+    float progress = 0;       // 0.9 when loaded and waiting to be allowed, 1 when done
 };
 
 class SceneManager : public System {
@@ -44,7 +46,7 @@ public:
     int activeSceneIndex() const { return world().activeSceneIndex; }
     const BuildList& build() const { return build_; }
     int sceneCount() const { return int(build_.scenes.size()); }
-    // Set when a load failed: the scene's problems were logged.
+    // Set when a load failed: the scene's problems were logged and the old scene stayed.
     bool failed() const { return failed_; }
 
     void OnFrameEnd() override;
@@ -56,6 +58,7 @@ private:
     };
     std::filesystem::path FileOf(std::string_view name) const;
     bool Switch(const std::string& name, const json& doc, std::vector<std::string>& errors);
+    void Report(const std::string& name, const std::vector<std::string>& errors);
 
     const ContentLibrary& lib_;
     BuildList build_;
@@ -68,6 +71,7 @@ private:
         std::unique_ptr<Parsed> ready;
     };
     std::unique_ptr<Async> async_;
+    std::vector<std::future<Parsed>> retired_;  // parses of replaced loads, dropped once finished
 };
 
 }  // namespace ih

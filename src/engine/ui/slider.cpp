@@ -11,7 +11,11 @@ namespace ih {
 float Slider::Clamp(float v) const {
     const float lo = std::min(min_, max_), hi = std::max(min_, max_);
     v = std::clamp(v, lo, hi);
-    if (whole_) v = std::clamp(std::round(v), std::ceil(lo), std::floor(hi));
+    if (whole_) {
+        const float wlo = std::ceil(lo), whi = std::floor(hi);
+        // No whole number in range (0.2..0.8): the bound nearest the rounded value.
+        v = wlo <= whi ? std::clamp(std::round(v), wlo, whi) : std::clamp(std::round(v), lo, hi);
+    }
     return v;
 }
 

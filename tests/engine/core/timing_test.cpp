@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core_fixtures.h"
+#include "fixtures/log_capture.h"
 
 using namespace ih;
 using namespace coretest;
@@ -103,6 +107,40 @@ TEST_F(Timing, UnknownOperationNamesAreSkipped) {
     probe->Invoke("Bump", 0.1f);  // takes an argument: not callable by name alone
     Run(0.5f);
     EXPECT_FALSE(probe->IsInvoking());
+}
+
+TEST_F(Timing, NonFiniteTimesAreRefusedAndLaterCallsStillRun) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        bool repeating;
+        float delay, period;
+        const char* op;
+    };
+    const Case cases[] = {
+        {false, kNan, 0, "Invoke"},           {false, kInf, 0, "Invoke"},
+        {false, -kInf, 0, "Invoke"},          {true, kNan, 1, "InvokeRepeating"},
+        {true, 0.1f, kNan, "InvokeRepeating"}, {true, 0.1f, kInf, "InvokeRepeating"},
+        {true, kInf, 1, "InvokeRepeating"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.op << " delay " << c.delay << " period " << c.period);
+        fixtures::LogCapture log;
+        probe->ticks = 0;
+        if (c.repeating) probe->InvokeRepeating("Tick", c.delay, c.period);
+        else probe->Invoke("Tick", c.delay);
+        EXPECT_FALSE(probe->IsInvoking());
+        EXPECT_EQ(log.Count(std::string(c.op) + "(\"Tick\") refused"), 1) << log.Text();
+        probe->Invoke("Tick", 0.2f);  // a sound call after it is not held back
+        Run(0.5f);
+        EXPECT_EQ(probe->ticks, 1);
+    }
+    // A period of zero or less repeats once a frame, as before.
+    probe->ticks = 0;
+    probe->InvokeRepeating("Tick", 0, -1);
+    Run(0.5f);
+    EXPECT_EQ(probe->ticks, 30);
+    probe->CancelInvoke();
 }
 
 TEST_F(Timing, RoutinesStopOnDeactivationAndDestruction) {

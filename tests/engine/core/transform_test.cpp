@@ -91,3 +91,43 @@ TEST(Transform, FindByTypeTagAndComponentInHierarchy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Transform, FindByNameAnywhereOrByPathFromARoot) {
+    World w;
+    Entity* hud = w.CreateEntity("Hud");
+    Entity* deepLabel = w.CreateEntity("Label", w.CreateEntity("Panel", hud));
+    Entity* hudLabel = w.CreateEntity("Label", hud);  // made later, shallower: still second
+    Entity* off = w.CreateEntity("Off");
+    Entity* hidden = w.CreateEntity("Hidden", off);
+    off->SetActive(false);
+    Entity* gone = w.CreateEntity("Gone", hud);
+    w.DestroyImmediate(gone);
+    Entity* rootDup = w.CreateEntity("Dup");
+    w.CreateEntity("Dup", hud);
+    Entity* lateRoot = w.CreateEntity("Late");
+    Entity* earlyKid = w.CreateEntity("Late", hud);  // a child made after a root of that name
+    const std::pair<const char*, Entity*> cases[] = {
+        {"Hud", hud},
+        {"Label", deepLabel},        // first in creation order among non-roots
+        {"Panel", deepLabel->parent()},
+        {"Hud/Label", hudLabel},     // a path walks from the root
+        {"Hud/Panel/Label", deepLabel},
+        {"Panel/Label", nullptr},    // a path starts at a root
+        {"Hidden", nullptr},         // inactive
+        {"Off/Hidden", nullptr},
+        {"Gone", nullptr},           // destroyed
+        {"Dup", rootDup},            // roots before the others
+        {"Late", lateRoot},
+        {"Nowhere", nullptr},
+        {"", nullptr},
+    };
+    for (auto& [path, want] : cases) EXPECT_EQ(w.Find(path), want) << path;
+    off->SetActive(true);
+    EXPECT_EQ(w.Find("Hidden"), hidden);
+    lateRoot->SetActive(false);
+    EXPECT_EQ(w.Find("Late"), earlyKid);
+}
+
+}  // namespace

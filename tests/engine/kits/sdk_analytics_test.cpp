@@ -266,6 +266,41 @@ TEST(SdkAnalytics, TheCommandListsAndClearsTheOutbox) {
     EXPECT_EQ(log.Count("analytics:"), 2u);
 }
 
+TEST(SdkAnalytics, ListingLeavesTheOutboxFileAsItWas) {
+    auto line = [](int seq) {
+        return "{\"seq\":" + std::to_string(seq) + ",\"event\":\"e" + std::to_string(seq) +
+               "\",\"t\":1}\n";
+    };
+    std::string many;
+    for (int i = 1; i <= 10005; ++i) many += line(i);
+    struct Case {
+        const char* what;
+        std::string file;
+        size_t count;
+        std::string first, last;
+    } cases[] = {
+        {"a torn last line", line(1) + line(2) + R"({"seq":3,"event":"to)", 2, "e1", "e2"},
+        {"a damaged line inside", line(1) + "garbage\n" + line(2), 2, "e1", "e2"},
+        {"more than the bound", many, 10000, "e6", "e10005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path file = dir / kAnalyticsOutboxFile;
+        test::WriteFile(file, c.file);
+        std::ostringstream out;
+        EXPECT_EQ(ListAnalyticsOutbox(dir.path(), out), 0);
+        Strings events;
+        std::istringstream in(out.str());
+        for (std::string l; std::getline(in, l);) events.push_back(nlohmann::json::parse(l)["event"]);
+        ASSERT_EQ(events.size(), c.count);
+        EXPECT_EQ(events.front(), c.first);
+        EXPECT_EQ(events.back(), c.last);
+        EXPECT_EQ(test::ReadFile(file), c.file) << "listing changed the file";
+        EXPECT_EQ(test::Listing(dir.path()), std::set<std::string>{kAnalyticsOutboxFile});
+    }
+}
+
 TEST(SdkAnalytics, WithoutADataFolderEventsAreTracedOnly) {
     test::LogCapture log;
     World world;

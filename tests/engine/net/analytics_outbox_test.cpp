@@ -1,5 +1,9 @@
 #include "engine/net/analytics_outbox.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -127,6 +131,47 @@ TEST(AnalyticsOutbox, RemoveUpToAndClearAreDurable) {
     box.Append("fresh");
     EXPECT_EQ(Seqs(box), (Seq{7}));
     EXPECT_FALSE(fs::exists(dir / (std::string(kAnalyticsOutboxFile) + ".tmp")));
+}
+
+// An outbox whose folder cannot be written: one error however many events, every event kept
+// in memory, and all of them in the file once the folder works again.
+void ExpectKeptUntilWritable(const fs::path& folder, const std::function<void()>& unblock) {
+    const fs::path file = folder / kAnalyticsOutboxFile;
+    test::LogCapture log;
+    AnalyticsOutbox box(file);
+    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(box.Append("e" + std::to_string(i)));
+    EXPECT_EQ(Events(box), (Strings{"e1", "e2", "e3", "e4", "e5"}));
+    EXPECT_EQ(log.Count("[error]"), 1u);
+    unblock();
+    EXPECT_TRUE(box.Append("e6"));
+    EXPECT_TRUE(box.Append("e7"));
+    EXPECT_EQ(log.Count("[error]"), 1u);
+    EXPECT_EQ(log.Count("written again"), 1u);
+    AnalyticsOutbox reread(file);
+    EXPECT_EQ(Events(reread), (Strings{"e1", "e2", "e3", "e4", "e5", "e6", "e7"}));
+    EXPECT_EQ(Seqs(reread), (Seq{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(AnalyticsOutbox, FileWhereTheFolderShouldBe) {
+    TempDir dir;
+    const fs::path folder = dir / "data";
+    test::WriteFile(folder, "not a folder");
+    ExpectKeptUntilWritable(folder, [&] {
+        fs::remove(folder);
+        fs::create_directories(folder);
+    });
+}
+
+TEST(AnalyticsOutbox, ReadOnlyFolder) {
+    TempDir dir;
+    const fs::path folder = dir / "data";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0555);
+    if (::access(folder.c_str(), W_OK) == 0) {
+        ::chmod(folder.c_str(), 0755);
+        GTEST_SKIP() << "the folder stays writable for this user (root)";
+    }
+    ExpectKeptUntilWritable(folder, [&] { ::chmod(folder.c_str(), 0755); });
 }
 
 TEST(AnalyticsOutbox, ConcurrentAppendsAllKept) {

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <optional>
 
+#include "engine/core/component.h"
+#include "engine/core/world.h"
+#include "engine/net/http_system.h"
 #include "engine/net/net_test_util.h"
 
 namespace ih {
@@ -290,6 +293,90 @@ TEST_F(HttpTest, Post) {
     std::atomic<bool> abort{true};
     EXPECT_EQ(HttpPost(server_.Url("/echo"), "x", "text/plain", {}, &abort).kind,
               Kind::NetworkError);
+}
+
+// Game code's way: a routine starts a GET and waits for it.
+class Fetcher : public Component {
+    IH_OBJECT(Fetcher, Component)
+public:
+    static void Describe(TypeBuilder<Fetcher>&) {}
+    std::string url;
+    HttpRequest req;
+    std::optional<HttpResult> got;
+    uint64_t hookSaw = 0, routineSaw = 0;  // frames in which each first saw the result
+    void OnFrame() override {
+        if (req.done() && !hookSaw) hookSaw = world().time().frameCount;
+    }
+    Routine Fetch() {
+        req = InstallHttp(world()).Get(url);
+        co_await WaitUntil([this] { return req.done(); });
+        routineSaw = world().time().frameCount;
+        got = req.result();
+    }
+};
+
+TEST_F(HttpTest, RoutinesWaitForResultsDeliveredAtFrameStart) {
+    const std::string port = std::to_string(server_.port());
+    struct Case {
+        std::string url;
+        Kind kind;
+        long status;
+        std::string body;
+    } cases[] = {
+        {server_.Url("/ok"), Kind::Ok, 200, "hello"},
+        {server_.Url("/status/404"), Kind::HttpError, 404, "status 404"},
+        {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/ok", Kind::NetworkError, 0, ""},
+        {"ftp://127.0.0.1:" + port + "/ok", Kind::Refused, 0, ""},
+    };
+    World world;
+    std::vector<Fetcher*> fetchers;
+    for (const Case& c : cases) {
+        auto* f = world.CreateEntity("Fetcher")->AddComponent<Fetcher>();
+        f->url = c.url;
+        f->StartRoutine(f->Fetch());
+        fetchers.push_back(f);
+    }
+    EXPECT_EQ(&InstallHttp(world), HttpSystem::Of(world));  // one system, added lazily
+    ASSERT_TRUE(WaitFor([&] {
+        world.RunFrame(1 / 60.f);
+        return std::all_of(fetchers.begin(), fetchers.end(),
+                           [](const Fetcher* f) { return f->got.has_value(); });
+    }));
+    for (size_t i = 0; i < fetchers.size(); ++i) {
+        const Case& c = cases[i];
+        const Fetcher& f = *fetchers[i];
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(f.got->kind, c.kind) << f.got->error;
+        EXPECT_EQ(f.got->status, c.status);
+        EXPECT_EQ(f.got->body, c.body);
+        EXPECT_EQ(f.got->kind == Kind::Ok, f.got->error.empty());
+        // Delivered before the frame's hooks, not at some point inside the frame.
+        EXPECT_EQ(f.hookSaw, f.routineSaw);
+    }
+    EXPECT_EQ(world.GetSystem<HttpSystem>()->client().Pending(), 0u);
+}
+
+TEST_F(HttpTest, DroppingARequestCancelsIt) {
+    World world;
+    Entity* e = world.CreateEntity("Fetcher");
+    auto* f = e->AddComponent<Fetcher>();
+    f->url = server_.Url("/stall?tag=drop");
+    f->StartRoutine(f->Fetch());
+    HttpClient& client = InstallHttp(world).client();
+    EXPECT_EQ(client.Pending(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return dropArrived_ == 1; }));
+    // The routine stops with its entity; its handle goes with the component.
+    world.Destroy(e);
+    world.RunFrame(1 / 60.f);
+    EXPECT_EQ(client.Pending(), 0u);
+
+    // A handle cancelled by hand is invalid and never completes.
+    HttpRequest req = InstallHttp(world).Get(server_.Url("/ok"));
+    EXPECT_TRUE(req.valid());
+    req.Cancel();
+    EXPECT_FALSE(req.valid());
+    EXPECT_FALSE(req.done());
+    EXPECT_EQ(client.Pending(), 0u);
 }
 
 }  // namespace

@@ -427,6 +427,12 @@ TEST_F(StoreTest, UnwritablePlacesFailCleanly) {
     EXPECT_TRUE(Aside(dir_).empty());
 }
 
+// The writer in the child: this same test binary, run again with only this test and these
+// variables. It writes a fixed history to the store, flushes, says so on a pipe and waits for
+// the kill.
+constexpr const char* kChildStore = "IH_STORE_TEST_KILL_STORE";
+constexpr const char* kChildReadyFd = "IH_STORE_TEST_KILL_READY_FD";
+
 TEST_F(StoreTest, FlushedValuesSurviveSigkill) {
     constexpr int kRounds = 5, kPerRound = 80;
     // Round r writes its own keys, rewrites the previous round's and deletes a few of them.
@@ -444,35 +450,52 @@ TEST_F(StoreTest, FlushedValuesSurviveSigkill) {
         }
         return true;
     };
+
+    if (const char* childStore = std::getenv(kChildStore)) {
+        const char* fdText = std::getenv(kChildReadyFd);
+        const int ready = fdText ? std::atoi(fdText) : -1;
+        fs::remove_all(root_);  // this run's own folder: unused, and it never reaches TearDown
+        auto store = Store::Open(childStore, nullptr);
+        if (!store) _exit(2);
+        if (!play([&](const std::string& k, int32_t v) { store->Set(k, v); },
+                  [&](const std::string& k) { store->Delete(k); }, [&] { return store->Flush(); }))
+            _exit(3);
+        store->Set("unflushed", 1);
+        const char yes = 'y';
+        if (write(ready, &yes, 1) != 1) _exit(4);
+        sleep(30);
+        _exit(5);
+    }
+
     std::map<std::string, int32_t> want;
     play([&](const std::string& k, int32_t v) { want[k] = v; },
          [&](const std::string& k) { want.erase(k); }, [] { return true; });
 
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
+    const std::string fdText = std::to_string(fds[1]);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=StoreTest.FlushedValuesSurviveSigkill";
+    const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         close(fds[0]);
-        auto store = Store::Open(file_, nullptr);
-        if (!store) _exit(2);
-        if (!play([&](const std::string& k, int32_t v) { store->Set(k, v); },
-                  [&](const std::string& k) { store->Delete(k); }, [&] { return store->Flush(); }))
-            _exit(3);
-        store->Set("unflushed", 1);
-        char ready = 'y';
-        if (write(fds[1], &ready, 1) != 1) _exit(4);
-        sleep(30);
-        _exit(5);
+        setenv(kChildStore, file_.c_str(), 1);
+        setenv(kChildReadyFd, fdText.c_str(), 1);
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        execv("/proc/self/exe", argv);
+        _exit(127);
     }
     close(fds[1]);
     char got = 0;
-    ASSERT_EQ(read(fds[0], &got, 1), 1) << "the child failed before flushing";
+    const ssize_t n = read(fds[0], &got, 1);
+    const int killed = n == 1 ? kill(pid, SIGKILL) : 0;  // right after its last flush returned
     close(fds[0]);
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(n, 1) << "the child ended before flushing, status " << status;
+    ASSERT_EQ(killed, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
     auto store = Open();
     ASSERT_TRUE(store);

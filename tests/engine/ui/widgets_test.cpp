@@ -75,6 +75,34 @@ TEST_F(SliderTest, RangeAndRoundingChangesNotifyWhenTheyMoveTheValue) {
     EXPECT_EQ(heard, (std::vector<float>{8, 5}));
 }
 
+TEST_F(SliderTest, WholeNumbersStayInsideTheRange) {
+    struct Case {
+        float min, max, set, value;
+    } cases[] = {
+        {0, 10, 3.4f, 3},         {0, 10, 3.6f, 4},         {0, 10, 11, 10},
+        {0.5f, 2.5f, 0.5f, 1},    {0.5f, 2.5f, 2.5f, 2},    {3, 3, 7, 3},
+        // No whole number between the bounds: the bound nearest the rounded value.
+        {0.2f, 0.8f, 0.3f, 0.2f}, {0.2f, 0.8f, 0.5f, 0.8f}, {0.2f, 0.8f, 0.75f, 0.8f},
+        {0.2f, 0.8f, -5, 0.2f},   {0.2f, 0.8f, 5, 0.8f},    {0.8f, 0.2f, 0.3f, 0.2f},
+        {-0.9f, -0.1f, -0.6f, -0.9f}, {-0.9f, -0.1f, -0.2f, -0.1f}, {2.2f, 2.2f, 9, 2.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max << " set " << c.set);
+        slider->SetWholeNumbers(false);
+        slider->SetMinValue(-100);
+        slider->SetMaxValue(100);
+        slider->SetMinValue(c.min);
+        slider->SetMaxValue(c.max);
+        slider->SetWholeNumbers(true);
+        slider->SetValue(c.set);
+        EXPECT_EQ(slider->value(), c.value);
+        EXPECT_GE(slider->value(), std::min(c.min, c.max));
+        EXPECT_LE(slider->value(), std::max(c.min, c.max));
+        EXPECT_GE(slider->normalizedValue(), 0);
+        EXPECT_LE(slider->normalizedValue(), 1);
+    }
+}
+
 class ScrollTest : public UiWorld {
 protected:
     void SetUp() override {
