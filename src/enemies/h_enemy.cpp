@@ -46,11 +46,6 @@ const HEnemyValues& HEnemy::Values() const {
     return values ? *values : defaults;
 }
 
-static ih::Entity* CurrentPlayer() {
-    PlayerManager* pm = PlayerManager::instance.get();
-    return pm ? pm->currentPlayer.get() : nullptr;
-}
-
 float HEnemy::CalculateDistance(const ih::Entity* of, const ih::Entity* from) {
     if (!of || !from) return std::numeric_limits<float>::infinity();
     return glm::distance(of->position(), from->position());
@@ -77,7 +72,7 @@ void HEnemy::Init() {
     InvokeRepeating("Checking", 2.0f, 1.5f);
     damageReciever.sender = entity();
     damageReciever.damageValue = health.damage;
-    attackTarget = CurrentPlayer();
+    attackTarget = PlayerManager::CurrentPlayer();
     ih::AudioSource* source = GetComponent<ih::AudioSource>();
     if (!source) source = entity()->AddComponent<ih::AudioSource>();
     aud = source;
@@ -91,7 +86,7 @@ void HEnemy::OnDisable() { CancelInvoke("Checking"); }
 
 void HEnemy::Checking() {
     if (!health.isAlive) return;
-    attackTarget = CurrentPlayer();
+    attackTarget = PlayerManager::CurrentPlayer();
     const HEnemyValues& v = Values();
     switch (aiType) {
         case AIType::stationaryAttack:

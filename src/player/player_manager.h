@@ -28,6 +28,12 @@ public:
     Player playerState = Player::robot;  // the form in play
     ih::Ref<ih::Entity> currentPlayer;   // the position holder of the form in play
 
+    // The one lookup of the player: instance->currentPlayer, or null without a manager.
+    static ih::Entity* CurrentPlayer() {
+        PlayerManager* pm = instance.get();
+        return pm ? pm->currentPlayer.get() : nullptr;
+    }
+
     // Registers the manager and picks the starting form from the stored "Tu".
     void OnCreate() override;
 

@@ -84,13 +84,8 @@ void LocalGameManager::Panels(UIState state) {
         ih::log::Warning("LocalGameManager: no UIManager to show panel {}", int32_t(state));
 }
 
-static ih::Entity* CurrentPlayer() {
-    PlayerManager* pm = PlayerManager::instance.get();
-    return pm ? pm->currentPlayer.get() : nullptr;
-}
-
 static JetController* CurrentJet() {
-    ih::Entity* player = CurrentPlayer();
+    ih::Entity* player = PlayerManager::CurrentPlayer();
     return player ? player->GetComponent<JetController>() : nullptr;
 }
 
@@ -305,7 +300,7 @@ void LocalGameManager::OnHealthUp() {
 // health, which a revive leaves alone.
 void LocalGameManager::revivePlayer() {
     Panels(UIState::gamePlay);
-    ih::Entity* player = CurrentPlayer();
+    ih::Entity* player = PlayerManager::CurrentPlayer();
     ih::ShooterCharacter* robot = player ? player->GetComponent<ih::ShooterCharacter>() : nullptr;
     if (robot && player->GetComponent<ih::Animator>()) robot->currentHealth = robot->maxHealth;
     else if (JetController* jet = CurrentJet()) jet->currentHealh = jet->maxHealth;
