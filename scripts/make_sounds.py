@@ -261,7 +261,8 @@ def falling(sec, midis, step, length):
 
 VOWELS = {"ah": [(730, 1.0, 6), (1090, 0.5, 8), (2440, 0.25, 10)],
           "ah_f": [(850, 1.0, 6), (1220, 0.5, 8), (2810, 0.25, 10)],
-          "oh": [(570, 1.0, 6), (840, 0.5, 8), (2410, 0.2, 10)]}
+          "oh": [(570, 1.0, 6), (840, 0.5, 8), (2410, 0.2, 10)],
+          "ee": [(2600, 1.0, 5), (3400, 0.6, 7), (4200, 0.3, 9)]}
 
 
 def cry(sec, rng, f0, f1, vowel, vib_rate=5.5, vib_depth=0.03, breath=0.12, sob=0.0):
@@ -279,6 +280,19 @@ def cry(sec, rng, f0, f1, vowel, vib_rate=5.5, vib_depth=0.03, breath=0.12, sob=
         mix(out, unit(bandpass(src, f, q)), gain=g)
     env = adsr(sec, 0.035, 0.3, 0.75, sec * 0.45)
     return finish(softclip(mul(out, env), 1.5), 0.85, fade_out=0.03)
+
+
+def wingbeats(sec, rng, beats, rate):
+    """Wing beats: soft swells of low noise, one per beat, with a little air on top."""
+    n = frames(sec)
+    out = [0.0] * n
+    for k in range(beats):
+        length = frames(0.22)
+        swell = [math.sin(math.pi * i / length) ** 2 for i in range(length)]
+        whoosh = mul(unit(lowpass(noise(length, rng), 260 + 40 * k, 2)), swell)
+        mix(out, whoosh, at=k / rate)
+        mix(out, mul(unit(bandpass(noise(length, rng), 1800, 0.8)), swell), at=k / rate, gain=0.08)
+    return finish(out, 0.6)
 
 
 # ---- loops (everything wraps, so the end runs straight into the start) ----
@@ -402,6 +416,9 @@ RECIPES = {
     "clip.battleShipFiring": ("cannon shot",
                               lambda: gunshot(0.5, R("shipFire"), thump=(90, 30), body_fc=900, tail=0.12, crack=0.5, boom=1.2)),
     "clip.antiAirCraftSound": ("flak burst", lambda: flak(1.2, R("flak"), [0.0, 0.2, 0.4, 0.6])),
+    "clip.eagleCry": ("eagle screech", lambda: cry(0.9, R("eagle"), 2300, 1500, "ee", vib_rate=9.0, vib_depth=0.05, breath=0.25)),
+    "clip.eagleFlap1": ("wing beats", lambda: wingbeats(1.0, R("flap1"), 3, 3.2)),
+    "clip.eagleFlap2": ("slow wing beats", lambda: wingbeats(1.2, R("flap2"), 2, 2.0)),
     "clip.antiAircraftFiring": ("sharp gunshot", lambda: gunshot(0.24, R("aaFire"), thump=(180, 70), tail=0.035)),
 }
 

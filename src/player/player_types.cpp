@@ -1,6 +1,8 @@
 #include "player/player_types.h"
 
 #include "engine/core/reflection.h"
+#include "player/event_manager_tamsel.h"
+#include "player/fly_player_shooter.h"
 #include "player/jet_controller.h"
 #include "player/player_manager.h"
 
@@ -9,6 +11,8 @@ namespace ironhawk {
 void RegisterPlayerTypes() {
     ih::Types().Add<PlayerManager>();
     ih::Types().Add<JetController>();
+    ih::Types().Add<FlyPlayerShooter>();
+    ih::Types().Add<EventManagerTamsel>();
     ih::Types().AddEnum<Player>(
         {{"robot", Player::robot}, {"car", Player::car}, {"bike", Player::bike}});
 }

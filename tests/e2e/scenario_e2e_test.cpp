@@ -1,6 +1,7 @@
 // The enemy-base scenario end to end: the ironhawk command run as a child process on the
 // shipped content with a script on a fresh data folder, and the trace read back in order.
 #include "fixtures/child_process.h"
+#include "fixtures/trace_walk.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,40 +25,9 @@ std::pair<int, std::string> Ironhawk(std::vector<std::string> args) {
     return {r.exit, std::move(r.out)};
 }
 
-bool Matches(const json& line, const json& pattern) {
-    for (auto it = pattern.begin(); it != pattern.end(); ++it)
-        if (!line.contains(it.key()) || line[it.key()] != it.value()) return false;
-    return true;
-}
-
-// Trace lines matched in order.
-class Walk {
-public:
-    explicit Walk(const std::vector<json>& lines) : lines_(lines) {}
-    const json& Next(const json& pattern) {
-        for (; at_ < lines_.size(); ++at_)
-            if (Matches(lines_[at_], pattern)) return lines_[at_++];
-        ADD_FAILURE() << "no line " << pattern.dump() << " in order";
-        static const json none = json::object();
-        return none;
-    }
-    // How many lines match the pattern from here until the first match of `until`.
-    size_t CountBefore(const json& pattern, const json& until) const {
-        size_t n = 0;
-        for (size_t i = at_; i < lines_.size() && !Matches(lines_[i], until); ++i) n += Matches(lines_[i], pattern);
-        return n;
-    }
-
-private:
-    const std::vector<json>& lines_;
-    size_t at_ = 0;
-};
-
-struct TempDir {
-    fs::path root = fs::temp_directory_path() / ("ih_scenario_e2e_" + std::to_string(::getpid()));
-    TempDir() { fs::remove_all(root); }
-    ~TempDir() { fs::remove_all(root); }
-};
+using fixtures::Matches;
+using fixtures::TempDir;
+using fixtures::Walk;
 
 TEST(ScenarioEndToEnd, TheEnemyBasePlaysFromItsStartToTheLevelCompletePanel) {
     TempDir tmp;
@@ -65,9 +35,7 @@ TEST(ScenarioEndToEnd, TheEnemyBasePlaysFromItsStartToTheLevelCompletePanel) {
                             kSource + "/tests/e2e/scenario_script.json", "--data", (tmp.root / "data").string(),
                             "--trace", "-", "--log-level", "off"});
     ASSERT_EQ(exit, 0);
-    std::vector<json> lines;
-    std::istringstream in(out);
-    for (std::string s; std::getline(in, s);) lines.push_back(json::parse(s));
+    const std::vector<json> lines = fixtures::ParseTrace(out);
     ASSERT_FALSE(lines.empty());
 
     const std::string guard = "Scenarios/Scenario0 HarbourBase/Guard";

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "fixtures/child_process.h"
+#include "fixtures/trace_walk.h"
 
 namespace {
 
@@ -20,17 +21,8 @@ using fixtures::Ironhawk;
 
 const std::string kSource = IH_SOURCE_DIR;
 
-struct TempDir {
-    fs::path root;
-    TempDir() {
-        static int n = 0;
-        root = fs::temp_directory_path() /
-               ("ih_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    ~TempDir() { fs::remove_all(root); }
-};
+using fixtures::TempDir;
+using fixtures::Walk;
 
 // One run of the gameplay scene with the spine script; the trace as parsed lines.
 std::vector<json> RunSession(const fs::path& data) {
@@ -38,44 +30,8 @@ std::vector<json> RunSession(const fs::path& data) {
                        "--script", kSource + "/tests/e2e/spine_script.json", "--data",
                        data.string(), "--trace", "-"});
     EXPECT_EQ(r.exit, 0) << r.err;
-    std::vector<json> lines;
-    std::istringstream in(r.out);
-    for (std::string s; std::getline(in, s);) lines.push_back(json::parse(s));
-    return lines;
+    return fixtures::ParseTrace(r.out);
 }
-
-// Finds trace lines in order: each pattern's fields must all equal the line's, and it must
-// come after the previous match.
-class Walk {
-public:
-    explicit Walk(const std::vector<json>& lines) : lines_(lines) {}
-    const json& Next(const json& pattern) {
-        for (; at_ < lines_.size(); ++at_) {
-            bool ok = true;
-            for (auto it = pattern.begin(); it != pattern.end() && ok; ++it)
-                ok = lines_[at_].contains(it.key()) && lines_[at_][it.key()] == it.value();
-            if (ok) return lines_[at_++];
-        }
-        ADD_FAILURE() << "no line " << pattern.dump() << " in order";
-        static const json none = json::object();
-        return none;
-    }
-    // The next line matching the pattern is before the next one matching `limit`.
-    const json& NextBefore(const json& pattern, const json& limit) {
-        const size_t start = at_;
-        const json& found = Next(pattern);
-        const size_t foundAt = at_;
-        at_ = start;
-        const size_t limitAt = (Next(limit), at_);
-        EXPECT_LT(foundAt, limitAt) << pattern.dump() << " should come before " << limit.dump();
-        at_ = foundAt;
-        return found;
-    }
-
-private:
-    const std::vector<json>& lines_;
-    size_t at_ = 0;
-};
 
 TEST(Spine, OneSessionFromTheScriptThenTheNextSessionPlaysTheNextScenario) {
     TempDir tmp;

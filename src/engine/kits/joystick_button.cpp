@@ -13,10 +13,11 @@ void JoystickButton::OnFrame() {
     bool on = false;
     if (interactable) {
         on = press_.Update(world(), RectOf(*entity()), at) || scripted_;
-        if (keyId_) {
+        if (const Input* in = world().GetSystem<Input>()) {
             Name k;
             k.id = keyId_;
-            if (const Input* in = world().GetSystem<Input>(); in && in->GetKey(k)) on = true;
+            if (keyId_ && in->GetKey(k)) on = true;
+            if (in->GetPointerButton(mouseButton)) on = true;
         }
     } else {
         press_.Release();

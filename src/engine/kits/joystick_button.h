@@ -1,6 +1,7 @@
 #pragma once
 // An on-screen button that is held, not clicked (fire, boost, sprint): pressed while a finger
-// is down on its rectangle, while its keyboard `key` is held, or between the Press and
+// is down on its rectangle, while its keyboard `key` or its `mouseButton` (0 left, 1 right,
+// 2 middle; -1 none) is held, or between the Press and
 // Release operations (scripts, tests). onDown runs when it goes down, onUp when it comes up;
 // the states below say what happened this frame.
 #include <string>
@@ -16,6 +17,7 @@ class JoystickButton : public Component {
 public:
     static void Describe(TypeBuilder<JoystickButton>& t) {
         t.Field("key", &JoystickButton::key)
+            .Field("mouseButton", &JoystickButton::mouseButton)
             .Field("interactable", &JoystickButton::interactable)
             .Field("onDown", &JoystickButton::onDown)
             .Field("onUp", &JoystickButton::onUp)
@@ -23,6 +25,7 @@ public:
             .Op("Release", &JoystickButton::Release);
     }
     std::string key;  // optional: a key that holds it too (read at start)
+    int32_t mouseButton = -1;
     bool interactable = true;
     EventList onDown, onUp;
 

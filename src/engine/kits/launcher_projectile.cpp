@@ -5,6 +5,7 @@
 #include "engine/core/entity.h"
 #include "engine/core/world.h"
 #include "engine/kits/shooter_aim.h"
+#include "engine/runtime/trace.h"
 
 namespace ih {
 
@@ -31,7 +32,13 @@ void LauncherProjectile::OnPhysicsStep() {
         e->SetPosition(h->point);
         hit_ = HitObject(*h);
         spent_ = true;  // before the message: a receiver may do anything, even launch again
-        if (Entity* target = hit_.get()) world().SendMessage(target, "TakeDamage", int32_t(damage));
+        Entity* target = hit_.get();
+        if (target) {
+            const Entity* by = owner.get();
+            TraceEvent(world(), "projectile",
+                       {{"by", by ? ojson(by->Path()) : ojson(nullptr)}, {"hit", target->Path()}});
+            world().SendMessage(target, "TakeDamage", int32_t(damage));
+        }
         world().Destroy(e);
         return;
     }

@@ -8,6 +8,7 @@
 #include "engine/kits/launcher_projectile.h"
 #include "engine/kits/shooter_aim.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/runtime/trace.h"
 
 namespace ih {
 
@@ -41,6 +42,7 @@ bool WeaponLauncher::Launch() {
     lp->lifetime = lifetime;
     lp->owner = self;
     last_ = lp;
+    TraceEvent(world(), "launch", {{"launcher", entity()->Path()}});
     return true;
 }
 

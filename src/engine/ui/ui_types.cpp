@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/key_shortcuts.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
@@ -21,6 +22,8 @@ void RegisterUiTypes() {
     Types().Add<Slider>();
     Types().Add<ScrollRect>();
     Types().Add<Button>();
+    Types().Add<ButtonKey>();
+    Types().Add<SliderKeys>();
     using A = TextAlignment;
     Types().AddEnum<TextAlignment>({{"UpperLeft", A::UpperLeft},
                                     {"UpperCenter", A::UpperCenter},

@@ -1,0 +1,29 @@
+#pragma once
+// The persistent banner handler: the game asks it to show or hide banners by placement. The
+// first one created in the run stays across scene loads; later copies remove themselves.
+#include "engine/core/component.h"
+
+namespace ironhawk {
+
+class DrovanAdsHandler : public ih::Component {
+    IH_OBJECT(DrovanAdsHandler, ih::Component)
+public:
+    static void Describe(ih::TypeBuilder<DrovanAdsHandler>& t) {
+        t.Op("ShowTopBanner", &DrovanAdsHandler::ShowTopBanner)
+            .Op("HideAllBanners", &DrovanAdsHandler::HideAllBanners);
+    }
+    // The registered handler; without one, the first handler among the loaded objects becomes
+    // it (and is kept across loads). Null when the world has none.
+    static DrovanAdsHandler* Instance(ih::World& w);
+
+    void OnCreate() override;
+
+    // Index arguments are ignored: there is one top banner.
+    void ShowTopBanner(int32_t index);
+    void HideAllBanners();
+
+private:
+    static inline ih::Ref<DrovanAdsHandler> instance_;
+};
+
+}  // namespace ironhawk
