@@ -1,19 +1,17 @@
 #include "enemies/aircraft_enemy_script.h"
 
+#include "enemies/enemy_common.h"
 #include "engine/core/world.h"
 #include "shell/sound_manager.h"
 
 namespace ironhawk {
 
 void AircraftEnemyScript::OnStart() {
+    StartGun(1.0f);
     currentHealth = health;
-    ih::AudioSource* source = aud ? aud.get() : GetComponent<ih::AudioSource>();
-    if (!source) source = entity()->AddComponent<ih::AudioSource>();
-    aud = source;
-    source->playOnCreate = false;
-    source->loop = false;
-    source->volume = 0.5f;
 }
+
+ih::AudioClip* AircraftEnemyScript::FiringClip(const SoundManager& sm) const { return sm.antiAircraftFiring.get(); }
 
 void AircraftEnemyScript::TakeDamage(int32_t d) {
     if (isDead) return;
@@ -26,7 +24,7 @@ void AircraftEnemyScript::TakeDamage(int32_t d) {
 
 void AircraftEnemyScript::OnDeath() {
     ih::Entity* self = entity();
-    if (deathParticle) world().Instantiate(*deathParticle, self->position(), self->rotation(), self);
+    SpawnChildEffect(*self, deathParticle);
     if (aud) {
         aud->volume = 1;
         aud->priority = 0;

@@ -1,5 +1,6 @@
 #include "enemies/boat_script.h"
 
+#include "enemies/enemy_common.h"
 #include "engine/core/world.h"
 #include "shell/sound_manager.h"
 
@@ -7,13 +8,8 @@ namespace ironhawk {
 
 void BoatScript::OnStart() {
     currentHealh = health;
-    ih::AudioSource* source = aud ? aud.get() : GetComponent<ih::AudioSource>();
-    if (!source) source = entity()->AddComponent<ih::AudioSource>();
-    aud = source;
-    source->playOnCreate = false;
-    source->loop = false;
-    source->volume = 1;
-    source->priority = 0;
+    aud = OwnSource(*this, 1.0f);
+    aud->priority = 0;
 }
 
 void BoatScript::TakeDamage(int32_t d) {
@@ -27,7 +23,7 @@ void BoatScript::TakeDamage(int32_t d) {
 
 void BoatScript::OnDeath() {
     ih::Entity* self = entity();
-    if (deathParticle) world().Instantiate(*deathParticle, self->position(), self->rotation(), self);
+    SpawnChildEffect(*self, deathParticle);
     if (aud) {
         aud->priority = 0;
         if (SoundManager* sm = SoundManager::Instance.get()) aud->PlayOneShot(sm->battleShipBlastSound.get());

@@ -1,6 +1,7 @@
 #pragma once
-// A battleship's hull: its health, death effect and death callback. Its turrets and their
-// fire join it later; what the battleship scenario needs of a ship is here.
+// A battleship's hull: its health, death effect and death callback, and the range its turrets
+// (BattleShipWeapon, below it) fire within. Its turrets fall silent the moment it dies; it is
+// removed with them 0.08 s later.
 #include <cstdint>
 
 #include "engine/audio/audio_source.h"
@@ -29,6 +30,7 @@ public:
     float distanceToAttack = 100;  // read by its turrets
     ih::Ref<ih::AudioSource> aud;
 
+    // Also the named message "TakeDamage" (int).
     void TakeDamage(int32_t d);
     void OnDeath();
     void OnDeadCallerAction(ih::Callback<> fun) { act = std::move(fun); }

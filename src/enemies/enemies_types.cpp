@@ -2,8 +2,10 @@
 
 #include "engine/core/reflection.h"
 #include "enemies/aircraft_enemy_script.h"
+#include "enemies/battle_ship_weapon.h"
 #include "enemies/boat_script.h"
 #include "enemies/h_enemy.h"
+#include "enemies/truck_weapon.h"
 
 namespace ironhawk {
 
@@ -12,6 +14,8 @@ void RegisterEnemiesTypes() {
     ih::Types().Add<HEnemy>();
     ih::Types().Add<BoatScript>();
     ih::Types().Add<AircraftEnemyScript>();
+    ih::Types().Add<BattleShipWeapon>();
+    ih::Types().Add<TruckWeapon>();
     ih::Types().AddEnum<AIType>(
         {{"patrol", AIType::patrol}, {"stationary", AIType::stationary}, {"stationaryAttack", AIType::stationaryAttack}});
     ih::Types().AddEnum<EnemyState>({{"partol", EnemyState::partol},

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "enemies/enemy_common.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/kits/shooter_character.h"
-#include "engine/physics/colliders.h"
-#include "engine/runtime/trace.h"
 #include "missions/pool_man.h"
 #include "missions/scene_pool_manager_for_enemies.h"
 #include "player/player_manager.h"
@@ -73,12 +71,7 @@ void HEnemy::Init() {
     damageReciever.sender = entity();
     damageReciever.damageValue = health.damage;
     attackTarget = PlayerManager::CurrentPlayer();
-    ih::AudioSource* source = GetComponent<ih::AudioSource>();
-    if (!source) source = entity()->AddComponent<ih::AudioSource>();
-    aud = source;
-    source->playOnCreate = false;
-    source->loop = false;
-    source->volume = 0.08f;
+    aud = OwnSource(*this, 0.08f);
 }
 
 // Each activation runs exactly one repeating check: the one of an earlier life ends here.
@@ -213,10 +206,7 @@ void HEnemy::Shoot(ih::Entity*, const std::string&) {
     StartRoutine(MuzleFlash(), "MuzleFlash");
     ih::Entity* target = attackTarget.get();
     if (!target || !shooting.rayOrign) return;
-    // At the target's x and z, at the height of the centre of its collider.
-    ih::Vec3 aim = target->position();
-    if (const ih::Collider* c = target->GetComponent<ih::Collider>()) aim.y = c->bounds().center.y;
-    auto cast = ih::Linecast(world(), shooting.rayOrign->position(), aim, uint32_t(layermask));
+    auto cast = ih::Linecast(world(), shooting.rayOrign->position(), AimPoint(*target), uint32_t(layermask));
     if (!cast) return;
     hit = *cast;
     if (ScenePoolManagerForEnemies* pool = ScenePoolManagerForEnemies::Instance())
@@ -226,14 +216,7 @@ void HEnemy::Shoot(ih::Entity*, const std::string&) {
             b->SetActive(true);
         }
     if (SoundManager* sm = SoundManager::Instance.get(); sm && aud) aud->PlayOneShot(sm->enemyFireSound.get());
-    if (hit.entity && hit.entity->CompareTag(ih::Name::Of(Values().tagToDetect))) {
-        ih::TraceEvent(world(), "hit",
-                       {{"by", entity()->Path()}, {"target", target->Path()}, {"damage", health.damage}});
-        if (auto* character = target->GetComponent<ih::ShooterCharacter>())
-            character->TakeDamage(damageReciever);
-        else
-            world().SendMessage(target, "ApplyDamage", health.damage);
-    }
+    if (hit.entity && hit.entity->CompareTag(ih::Name::Of(Values().tagToDetect))) HurtPlayer(*entity(), *target, damageReciever);
     hit.collider = nullptr;
     hit.entity = nullptr;
     hit.rigidbody = nullptr;

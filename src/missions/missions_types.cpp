@@ -14,6 +14,8 @@
 #include "missions/scene_enemies_spawner.h"
 #include "missions/scene_pool_manager_for_enemies.h"
 #include "missions/spawn_point_info.h"
+#include "missions/truck_scene.h"
+#include "missions/truck_scripts.h"
 #include "missions/way_points_list.h"
 
 namespace ironhawk {
@@ -38,6 +40,8 @@ void RegisterMissionsTypes() {
     ih::Types().Add<CustomSceneMangement>();
     ih::Types().Add<BaseEnemiesScene>();
     ih::Types().Add<BattleShipScene>();
+    ih::Types().Add<TruckScene>();
+    ih::Types().Add<TruckScripts>();
     ih::Types().AddEnum<PoolObjectType>({{"enemy", PoolObjectType::enemy},
                                          {"truck", PoolObjectType::truck},
                                          {"particle", PoolObjectType::particle},

@@ -20,16 +20,6 @@ using ironhawk::BaseEnemiesScene;
 using ironhawk::BattleShipScene;
 using ironhawk::HEnemy;
 
-// The objective panel and a session manager whose own scenario is a plain object.
-const char* kSession = R"(,
-    {"name": "Objectives", "components": [{"type": "ObjectiveManager", "txt": "line", "missionStatement": "heading",
-        "panel": "panel"}]},
-    {"id": "panel", "name": "Panel", "active": false, "children": [
-        {"name": "Heading", "components": [{"type": "Text", "id": "heading"}]},
-        {"name": "Line", "components": [{"type": "Text", "id": "line"}]}]},
-    {"id": "idle", "name": "Idle", "active": false},
-    {"name": "Session", "components": [{"type": "LocalGameManager", "customScenes": ["idle"]}]})";
-
 // Three patrolling guards with routes of three waypoints and two stationary ones.
 const char* kBase = R"(,
     {"id": "base", "name": "Base", "active": false, "position": [0, 0, 10], "components": [
