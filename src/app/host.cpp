@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/demo_beacon.h"
+#include "app/state_probes.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -19,6 +20,7 @@ namespace ih {
 void RegisterAllTypes() {
     ironhawk::RegisterAllTypes();
     Types().Add<DemoBeacon>();
+    RegisterStateProbes();
 }
 
 std::unique_ptr<Host> Host::Create(const HostOptions& o, std::vector<std::string>& errors) {

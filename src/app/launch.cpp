@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "engine/runtime/state_hash.h"
+
 namespace ih {
 
 int FailWith(const std::vector<std::string>& errors) {
@@ -26,8 +28,14 @@ std::unique_ptr<Launch> Launch::Prepare(const LaunchArgs& a, std::vector<std::st
     o.data = a.data;
     o.seed = a.seed;
     o.traceOut = l->out_;
+    if (a.stateHash < 0) {
+        errors.push_back("--state-hash must be a whole number of frames >= 0");
+        return nullptr;
+    }
     l->host_ = Host::Create(o, errors);
     if (!l->host_) return nullptr;
+    // Added last: it hashes after every other system's frame end (a scene load among them).
+    if (a.stateHash > 0) l->host_->world().AddSystem<StateHashWriter>(a.stateHash);
     SceneManager& scenes = l->host_->scenes();
     if (!a.script.empty()) {
         l->script_ = Script::Load(a.script, l->host_->content(), scenes.build(), errors);

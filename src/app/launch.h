@@ -21,6 +21,7 @@ struct LaunchArgs {
     uint64_t seed = 1;
     std::string trace;  // file, "-" for stdout, empty for none
     std::string logLevel = "warning";
+    long stateHash = 0;  // a "state.hash" trace line every this many frames; 0: none
 };
 
 class Launch {

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     r->add_option("--log-level", run.logLevel, "debug log level on stderr")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
     r->add_flag("--open-urls", run.openUrls, "hand opened addresses to the desktop's handler");
+    r->add_option("--state-hash", run.stateHash, "trace a hash of the world's state every N frames");
 
     ih::PlayArgs play;
     auto* pl = app.add_subcommand("play", "play the game in a window (keyboard, mouse, touch, sound)");
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     pl->add_flag("!--no-vsync", play.vsync, "do not wait for the display (frames are still capped at 60 Hz)");
     pl->add_flag("--overlay", play.overlay, "start with the F3 debug overlay shown");
     pl->add_option("--trace", play.trace, "write the trace to FILE, or - for standard output");
+    pl->add_option("--state-hash", play.stateHash, "trace a hash of the world's state every N frames");
+    pl->add_option("--record", play.record,
+                   "write every input as a script for run --script, playing at the fixed 1/60 s step");
     pl->add_option("--log-level", play.logLevel, "debug log level on stderr")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
 

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/host.h"
+#include "app/input_recorder.h"
 #include "app/play_input.h"
 #include "app/play_png.h"
 #include "app/play_view.h"
@@ -77,6 +80,25 @@ int PlayCommand(const PlayArgs& a) {
     GlFramebuffer target;
     if (shot && !target.Create(width, height, &error)) return Fail({error});
 
+    // Recording steps like a headless run, so that the replay meets every input at its frame.
+    std::optional<InputRecorder> recorder;
+    if (!a.record.empty()) {
+        if (!std::ofstream(a.record, std::ios::binary | std::ios::app)) return Fail({"cannot write the record to " + a.record});
+        recorder.emplace(host->world(), host->input(), script);
+    }
+    const bool fixedStep = shot || recorder.has_value();
+    auto finishRecord = [&]() -> bool {
+        if (!recorder) return true;
+        const std::string note = "recorded by ironhawk play: scene " + scene + ", seed " + std::to_string(a.seed) +
+                                 "; replay with ironhawk run --scene " + scene + " --seed " + std::to_string(a.seed) +
+                                 " --script FILE";
+        if (!recorder->Write(a.record, note, &error)) {
+            std::cerr << "error: " << error << "\n";
+            return false;
+        }
+        return true;
+    };
+
     PlayInput input;
     input.sticksShown = !shot;
     auto screen = [&] { return shot ? Vec2(float(width), float(height)) : window->drawableSize(); };
@@ -111,9 +133,9 @@ int PlayCommand(const PlayArgs& a) {
             script->Apply(*host);
             if (script->quitRequested()) break;
         }
-        // The wall clock, clamped; screenshots step exactly like a headless run.
+        // The wall clock, clamped; screenshots and recordings step exactly like a headless run.
         double dt = kFrameCap;
-        if (!shot) {
+        if (!fixedStep) {
             dt = std::clamp(std::chrono::duration<double>(frameStart - last).count(), 0.0, kMaxFrame);
             if (frames == 0) dt = kFrameCap;
         }
@@ -121,6 +143,7 @@ int PlayCommand(const PlayArgs& a) {
         w.RunFrame(float(dt));
         ++frames;
         if (host->scenes().failed()) {
+            finishRecord();
             host->trace().Flush();
             return 1;
         }
@@ -144,8 +167,9 @@ int PlayCommand(const PlayArgs& a) {
                                                            std::chrono::duration<double>(kFrameCap)));
         }
     }
+    const bool recorded = finishRecord();
     host->trace().Flush();
-    return 0;
+    return recorded ? 0 : 1;
 }
 
 }  // namespace ih

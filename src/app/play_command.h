@@ -17,6 +17,7 @@ struct PlayArgs : LaunchArgs {
     long frames = 120;
     bool vsync = true;
     bool overlay = false;  // start with the debug overlay shown
+    std::string record;    // FILE: every input as a script; frames at the fixed step
 };
 
 // Parses "WxH" (each 64..16384); false for anything else.

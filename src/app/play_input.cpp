@@ -133,11 +133,18 @@ void PlayInput::Apply(Input& in) {
         if (v != pushed_[i]) in.SetAxis(kAxes[i], v);  // unchanged axes stay a script's to set
         pushed_[i] = v;
     }
-    in.SetPointer(pointer_);
-    for (int b = 0; b < 3; ++b) in.SetPointerButton(b, buttons_[b]);
+    // Like the axes: a pointer or button the window leaves alone stays a script's to set.
+    if (pointer_ != pushedPointer_) in.SetPointer(pointer_);
+    pushedPointer_ = pointer_;
+    for (int b = 0; b < 3; ++b) {
+        if (buttons_[b] != pushedButtons_[b]) in.SetPointerButton(b, buttons_[b]);
+        pushedButtons_[b] = buttons_[b];
+    }
     std::vector<Touch> touches;
+    bool changed = false;
     for (Finger& f : fingers_) {
         if (f.stick) continue;
+        changed = changed || f.began || f.moved || f.ended;
         Touch t;
         t.id = f.id;
         t.position = f.pos;
@@ -150,7 +157,8 @@ void PlayInput::Apply(Input& in) {
     // A finger that began and ended between two frames ends on the next.
     std::erase_if(fingers_, [](const Finger& f) { return f.ended && !f.began; });
     for (Finger& f : fingers_) f.began = f.moved = false;
-    in.SetTouches(std::move(touches));
+    // Unchanged fingers are what the input keeps by itself, and a script's fingers stay down.
+    if (changed) in.SetTouches(std::move(touches));
 }
 
 }  // namespace ih

@@ -67,6 +67,8 @@ private:
     bool mouseOnStick_ = false;
     std::vector<Finger> fingers_;
     float pushed_[4] = {};  // axes last given to Input
+    Vec2 pushedPointer_{0};
+    bool pushedButtons_[3] = {};
     bool quit_ = false, overlayToggle_ = false;
 };
 

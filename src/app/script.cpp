@@ -102,6 +102,12 @@ Arg ArgOfJson(const json& a) {
     }
 }
 
+// The frame a hold or axis with "frames" ends at; none for one timed by "for".
+std::optional<uint64_t> ReleaseFrame(const World& w, const ScriptStep& s) {
+    if (!s.frames) return std::nullopt;
+    return w.time().frameCount + *s.frames;
+}
+
 bool Matches(const json& pattern, const ojson& line) {
     for (auto it = pattern.begin(); it != pattern.end(); ++it) {
         if (!line.contains(it.key())) return false;
@@ -135,7 +141,8 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
     }
     Script script;
     static const std::set<std::string> known = {"at", "when", "after", "for", "key", "hold", "axis", "click",
-                                                "pointer", "touch", "call", "send", "quit", "note"};
+                                                "pointer", "touch", "call", "send", "quit", "note",
+                                                "frame", "frames", "screen"};
     for (size_t i = 0; i < steps->size(); ++i) {
         const json& j = (*steps)[i];
         const std::string where = label + ": /steps/" + std::to_string(i);
@@ -158,18 +165,28 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
                 if (!j["after"].is_number()) fail("\"after\" must be seconds");
                 else s.after = j["after"].get<double>();
             }
+        } else if (j.contains("frame")) {
+            if (!j["frame"].is_number_unsigned()) fail("\"frame\" must be a whole number of frames >= 0");
+            else s.frame = j["frame"].get<uint64_t>();
         } else {
-            fail("a step needs \"at\" or \"when\"");
+            fail("a step needs \"at\", \"when\" or \"frame\"");
+        }
+        if (int(j.contains("at")) + int(j.contains("when")) + int(j.contains("frame")) > 1)
+            fail("a step has one of \"at\", \"when\" and \"frame\"");
+        if (j.contains("frames")) {
+            if (!j["frames"].is_number_unsigned()) fail("\"frames\" must be a whole number of frames >= 0");
+            else if (j.contains("for")) fail("a step has \"for\" or \"frames\", not both");
+            else s.frames = j["frames"].get<uint64_t>();
         }
         if (j.contains("for")) {
             if (!j["for"].is_number() || j["for"].get<double>() < 0) fail("\"for\" must be seconds >= 0");
             else s.duration = j["for"].get<double>();
         }
         int actions = 0;
-        for (const char* a : {"key", "hold", "axis", "click", "pointer", "touch", "call", "send", "quit"})
+        for (const char* a : {"key", "hold", "axis", "click", "pointer", "touch", "call", "send", "quit", "screen"})
             actions += j.contains(a);
         if (actions != 1) {
-            fail("a step does exactly one of key, hold, axis, click, pointer, touch, call, send, quit");
+            fail("a step does exactly one of key, hold, axis, click, pointer, touch, call, send, quit, screen");
             continue;
         }
         auto needString = [&](const char* k) -> std::string {
@@ -185,7 +202,7 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
         } else if (j.contains("hold")) {
             s.action = ScriptStep::Action::Hold;
             s.key = needString("hold");
-            if (!j.contains("for")) fail("\"hold\" needs \"for\"");
+            if (!j.contains("for") && !j.contains("frames")) fail("\"hold\" needs \"for\" or \"frames\"");
         } else if (j.contains("axis")) {
             s.action = ScriptStep::Action::Axis;
             if (!j["axis"].is_object() || j["axis"].empty()) fail("\"axis\" must map axis names to values");
@@ -206,15 +223,30 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& label, c
         } else if (j.contains("pointer")) {
             s.action = ScriptStep::Action::Pointer;
             const json& p = j["pointer"];
-            bool ok = p.is_object() && p.size() == 1;
+            const bool hasButton = p.is_object() && p.contains("button");
+            bool ok = p.is_object() && p.size() == 1 + size_t(hasButton);
+            if (ok && hasButton) {
+                ok = p["button"].is_number_integer() && p["button"].get<int64_t>() >= 0 && p["button"].get<int64_t>() <= 2;
+                if (ok) s.button = p["button"].get<int>();
+            }
             if (ok) {
-                s.pointerPhase = p.begin().key();
-                const json& xy = p.begin().value();
+                auto it = p.begin();
+                if (it.key() == "button") ++it;
+                s.pointerPhase = it.key();
+                const json& xy = it.value();
                 ok = (s.pointerPhase == "down" || s.pointerPhase == "move" || s.pointerPhase == "up") &&
                      xy.is_array() && xy.size() == 2 && xy[0].is_number() && xy[1].is_number();
                 if (ok) s.x = xy[0].get<float>(), s.y = xy[1].get<float>();
             }
-            if (!ok) fail("\"pointer\" must be {\"down\"|\"move\"|\"up\": [x, y]}");
+            if (!ok) fail("\"pointer\" must be {\"down\"|\"move\"|\"up\": [x, y], \"button\"?: 0..2}");
+        } else if (j.contains("screen")) {
+            s.action = ScriptStep::Action::Screen;
+            const json& wh = j["screen"];
+            if (!wh.is_array() || wh.size() != 2 || !wh[0].is_number() || !wh[1].is_number() ||
+                !(wh[0].get<double>() >= 0 && wh[0].get<double>() <= 65536) ||
+                !(wh[1].get<double>() >= 0 && wh[1].get<double>() <= 65536))
+                fail("\"screen\" must be [width, height] in pixels, each 0..65536");
+            else s.x = wh[0].get<float>(), s.y = wh[1].get<float>();
         } else if (j.contains("touch")) {
             s.action = ScriptStep::Action::Touch;
             const json& t = j["touch"];
@@ -301,8 +333,9 @@ bool Script::finished() const {
 
 void Script::Apply(Host& host) {
     const double now = host.world().time().realtime;
+    const uint64_t frame = host.world().time().frameCount;
     for (size_t i = 0; i < releases_.size();) {
-        if (releases_[i].at <= now + 1e-9) {
+        if (releases_[i].frame ? frame >= *releases_[i].frame : releases_[i].at <= now + 1e-9) {
             if (!releases_[i].key.empty()) host.input().SetKey(releases_[i].key, false);
             for (auto& [a, v] : releases_[i].axes) host.input().SetAxis(a, 0);
             releases_.erase(releases_.begin() + long(i));
@@ -314,7 +347,8 @@ void Script::Apply(Host& host) {
         if (done_[i]) continue;
         const ScriptStep& s = steps_[i];
         double due;
-        if (s.at) due = *s.at;
+        if (s.frame) due = frame >= *s.frame ? now : now + 1;
+        else if (s.at) due = *s.at;
         else if (matched_[i]) due = *matched_[i] + s.after;
         else continue;
         if (due > now + 1e-9) continue;
@@ -325,7 +359,8 @@ void Script::Apply(Host& host) {
 
 void Script::Run(Host& host, const ScriptStep& s) {
     World& w = host.world();
-    static const char* names[] = {"key", "hold", "axis", "click", "pointer", "touch", "call", "send", "quit"};
+    static const char* names[] = {"key", "hold", "axis", "click", "pointer", "touch", "call", "send", "quit", "screen"};
+    if (onStep) onStep(s);
     ojson note = {{"step", s.index}, {"do", names[int(s.action)]}};
     if (!s.path.empty()) note["target"] = s.path;
     if (!s.op.empty()) note["op"] = s.op;
@@ -338,11 +373,12 @@ void Script::Run(Host& host, const ScriptStep& s) {
             break;
         case ScriptStep::Action::Hold:
             host.input().SetKey(s.key, true);
-            releases_.push_back({now + s.duration, s.key, {}});
+            releases_.push_back({now + s.duration, ReleaseFrame(w, s), s.key, {}});
             break;
         case ScriptStep::Action::Axis:
             for (auto& [a, v] : s.axes) host.input().SetAxis(a, v);
-            if (s.duration > 0) releases_.push_back({now + s.duration, "", s.axes});
+            if (s.duration > 0 || (s.frames && *s.frames > 0))
+                releases_.push_back({now + s.duration, ReleaseFrame(w, s), "", s.axes});
             break;
         case ScriptStep::Action::Click: {
             Entity* e = w.Find(s.path);
@@ -363,9 +399,10 @@ void Script::Run(Host& host, const ScriptStep& s) {
         }
         case ScriptStep::Action::Pointer:
             host.input().SetPointer({s.x, s.y});
-            if (s.pointerPhase == "down") host.input().SetPointerButton(0, true);
-            if (s.pointerPhase == "up") host.input().SetPointerButton(0, false);
+            if (s.pointerPhase == "down") host.input().SetPointerButton(s.button, true);
+            if (s.pointerPhase == "up") host.input().SetPointerButton(s.button, false);
             break;
+        case ScriptStep::Action::Screen: host.input().SetScreenSize({s.x, s.y}); break;
         case ScriptStep::Action::Touch: RunTouch(host, s); break;
         case ScriptStep::Action::Call: {
             Entity* e = w.Find(s.path);

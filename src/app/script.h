@@ -4,6 +4,7 @@
 // buttons, move the pointer, touch the screen, call operations, send named messages or stop
 // the run.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@ class ContentLibrary;
 struct BuildList;
 
 struct ScriptStep {
-    enum class Action { Key, Hold, Axis, Click, Pointer, Touch, Call, Send, Quit };
+    enum class Action { Key, Hold, Axis, Click, Pointer, Touch, Call, Send, Quit, Screen };
     Action action = Action::Quit;
     std::optional<double> at;   // real seconds since start
+    std::optional<uint64_t> frame;   // between frames, once this many have run
+    std::optional<uint64_t> frames;  // "frames": how long a hold or axis lasts, in frames
     nlohmann::json when;        // pattern: every field must equal the trace line's
     double after = 0;
     double duration = 0;        // "for"
@@ -32,6 +35,7 @@ struct ScriptStep {
     std::string pointerPhase;   // pointer, touch: down, move, up
     float x = 0, y = 0;
     int touchId = 0;
+    int button = 0;             // pointer: 0 left, 1 right, 2 middle
     nlohmann::json arg;         // call / send argument
     std::string argKind;        // send: "int" or "float"
     size_t index = 0;
@@ -56,10 +60,13 @@ public:
     // Every step has run and every hold has been released.
     bool finished() const;
     bool quitRequested() const { return quit_; }
+    // Called with every step as it runs, before its effect (a session recorder).
+    std::function<void(const ScriptStep&)> onStep;
 
 private:
     struct Release {
         double at;
+        std::optional<uint64_t> frame;  // released once this many frames have run, instead
         std::string key;
         std::vector<std::pair<std::string, float>> axes;
     };

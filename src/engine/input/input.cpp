@@ -25,6 +25,7 @@ float Input::GetAxis(Name axis) const {
 }
 
 void Input::SetKey(std::string_view key, bool down) {
+    if (tap_) tap_->OnKey(key, down);
     KeyState& k = keys_[HashName(key)];
     k.pending = down;
     // A press and release between two frames still counts as a press next frame.
@@ -43,6 +44,7 @@ void Input::SetAxis(std::string_view axis, float value) {
         return;
     }
     if (bad != badAxes_.end()) badAxes_.erase(bad);
+    if (tap_) tap_->OnAxis(axis, value);
     axes_[id] = std::clamp(value, -1.f, 1.f);
 }
 

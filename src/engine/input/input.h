@@ -20,6 +20,18 @@ struct Touch {
     enum class Phase { Began, Moved, Stationary, Ended } phase = Phase::Began;
 };
 
+// Sees every value a source hands to the input, as it is handed over (a session recorder).
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    virtual void OnKey(std::string_view key, bool down) = 0;
+    virtual void OnAxis(std::string_view axis, float value) = 0;  // finite values only
+    virtual void OnPointer(const Vec2& p) = 0;
+    virtual void OnPointerButton(int b, bool down) = 0;
+    virtual void OnTouches(const std::vector<Touch>& t) = 0;
+    virtual void OnScreenSize(const Vec2& s) = 0;
+};
+
 class Input : public System {
 public:
     // --- Read by the game ---
@@ -39,14 +51,26 @@ public:
     void SetKey(std::string_view key, bool down);
     // -1..1; a value that is not finite is refused (logged) and the axis keeps its value.
     void SetAxis(std::string_view axis, float value);
-    void SetPointer(const Vec2& p) { pointer_ = p; }
+    void SetPointer(const Vec2& p) {
+        if (tap_) tap_->OnPointer(p);
+        pointer_ = p;
+    }
     void SetPointerButton(int b, bool down) {
         if (b < 0 || b >= 3) return;
+        if (tap_) tap_->OnPointerButton(b, down);
         if (down && !buttons_[b]) buttonTapped_[b] = true;  // a press shorter than a frame still counts
         pendingButtons_[b] = down;
     }
-    void SetTouches(std::vector<Touch> t) { pendingTouches_ = std::move(t); }
-    void SetScreenSize(const Vec2& s) { screen_ = s; }
+    void SetTouches(std::vector<Touch> t) {
+        if (tap_) tap_->OnTouches(t);
+        pendingTouches_ = std::move(t);
+    }
+    void SetScreenSize(const Vec2& s) {
+        if (tap_) tap_->OnScreenSize(s);
+        screen_ = s;
+    }
+    // Null to remove; not owned.
+    void SetTap(InputTap* t) { tap_ = t; }
 
     // Samples what the sources set: "pressed this frame" means since the last frame.
     void OnFrameBegin() override;
@@ -62,6 +86,7 @@ private:
     Vec2 pointer_{0}, screen_{1280, 720};
     bool buttons_[3] = {}, prevButtons_[3] = {}, pendingButtons_[3] = {}, buttonTapped_[3] = {};
     std::vector<Touch> touches_, pendingTouches_;
+    InputTap* tap_ = nullptr;
 };
 
 // The screen size in pixels: the world's Input, or 1280×720 without one (tools, tests).

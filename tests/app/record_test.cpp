@@ -1,0 +1,207 @@
+// A session's inputs recorded and replayed: every value handed to the input, from any source,
+// comes back at the same frame; the state hash tells runs apart by one small axis difference.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "app/input_recorder.h"
+#include "app/run_loop.h"
+#include "app/script.h"
+#include "app_fixtures.h"
+#include "engine/runtime/state_hash.h"
+
+using namespace ih;
+using namespace apptest;
+
+namespace {
+
+const char* kScenes = R"({"scenes": ["First"]})";
+const char* kFirst = R"({"entities": [
+    {"name": "Local", "components": [{"type": "Recorder", "name": "local"}],
+     "children": [{"name": "Button", "components": [{"type": "Recorder", "name": "button"}]}]}]})";
+
+std::string Hex(float v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%a", double(v));
+    return b;
+}
+
+// Everything a frame can read of the input, exactly.
+std::string Snapshot(const Input& in) {
+    std::string s;
+    for (const char* name : {"W", "A", "Q", "Space", "Escape"}) {
+        const Name k = Name::Of(name);
+        s += std::string(name) + ":" + (in.GetKey(k) ? "h" : "-") + (in.GetKeyDown(k) ? "d" : "-") +
+             (in.GetKeyUp(k) ? "u" : "-") + " ";
+    }
+    for (const char* a : {"Horizontal", "Vertical", "H1"}) s += std::string(a) + "=" + Hex(in.GetAxis(Name::Of(a))) + " ";
+    s += "ptr=" + Hex(in.pointerPosition().x) + "," + Hex(in.pointerPosition().y) + " ";
+    for (int b = 0; b < 3; ++b)
+        s += std::string("b") + char('0' + b) + (in.GetPointerButton(b) ? "h" : "-") + (in.GetPointerDown(b) ? "d" : "-") +
+             (in.GetPointerUp(b) ? "u" : "-") + " ";
+    for (const Touch& t : in.touches())
+        s += "t" + std::to_string(t.id) + ":" + std::to_string(int(t.phase)) + "@" + Hex(t.position.x) + "," +
+             Hex(t.position.y) + " ";
+    s += "screen=" + Hex(in.screenSize().x) + "x" + Hex(in.screenSize().y);
+    return s;
+}
+
+Touch T(int id, float x, float y, Touch::Phase p) { return Touch{id, {x, y}, p}; }
+
+class Record : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAppTestTypes();
+        tmp.Write("build.json", kScenes);
+        tmp.Write("scenes/First.json", kFirst);
+    }
+    std::unique_ptr<Host> Make() {
+        HostOptions o;
+        o.content = tmp.content();
+        o.data = tmp.data();
+        std::vector<std::string> errors;
+        auto h = Host::Create(o, errors);
+        EXPECT_TRUE(h) << (errors.empty() ? "" : errors[0]);
+        if (h) {
+            EXPECT_TRUE(h->scenes().LoadNow("First", errors));
+        }
+        return h;
+    }
+    std::optional<Script> Parse(Host& h, const std::string& text) {
+        std::vector<std::string> errors;
+        auto s = Script::Parse(json::parse(text), "s.json", &h.content(), &h.scenes().build(), errors);
+        EXPECT_TRUE(s) << (errors.empty() ? "" : errors[0]);
+        return s;
+    }
+    TempContent tmp;
+};
+
+TEST_F(Record, EveryInputFromTheWindowOrAScriptReplaysFrameForFrame) {
+    // What a window hands over, frame by frame (as PlayInput does: keys as events, axes and
+    // buttons when they change, the list of fingers when one of them changes).
+    std::map<uint64_t, std::function<void(Input&)>> window = {
+        {0, [](Input& in) { in.SetScreenSize({1280, 720}), in.SetPointer({100, 100}); }},
+        {1, [](Input& in) { in.SetKey("W", true), in.SetAxis("Horizontal", 0.25f), in.SetPointerButton(0, true); }},
+        {2, [](Input& in) {
+             in.SetKey("Space", true), in.SetKey("Space", false);  // a tap shorter than a frame
+             in.SetAxis("Horizontal", 0.5f), in.SetAxis("Horizontal", 0.1f + 0.2f);  // the last one counts
+             in.SetPointer({120.5f, 130.25f});
+         }},
+        {3, [](Input& in) {
+             in.SetKey("W", false), in.SetKey("W", true);  // let go and pressed again between frames
+             in.SetTouches({T(0, 10, 10, Touch::Phase::Began)});
+         }},
+        {4, [](Input& in) {
+             in.SetPointerButton(1, true);
+             in.SetTouches({T(0, 12, 14, Touch::Phase::Moved), T(1, 500, 500, Touch::Phase::Began)});
+         }},
+        {6, [](Input& in) {
+             in.SetKey("W", false), in.SetPointerButton(0, false), in.SetAxis("Vertical", -1);
+             in.SetTouches({T(0, 12, 14, Touch::Phase::Ended), T(1, 500, 500, Touch::Phase::Stationary)});
+         }},
+        {7, [](Input& in) { in.SetScreenSize({800, 600}), in.SetKey("A", true), in.SetPointer({1, 2}); }},
+        {8, [](Input& in) {
+             in.SetPointerButton(1, false);
+             in.SetTouches({T(1, 501, 500, Touch::Phase::Moved), T(2, 7, 8, Touch::Phase::Began)});
+         }},
+        {9, [](Input& in) {
+             in.SetKey("Escape", true), in.SetKey("Escape", false);
+             in.SetTouches({T(1, 501, 500, Touch::Phase::Ended), T(2, 7, 8, Touch::Phase::Ended)});
+         }},
+        {10, [](Input& in) { in.SetPointerButton(0, true), in.SetPointerButton(0, false); }},
+    };
+    // And a script's steps in the same session: inputs, then steps that are no input.
+    const char* played = R"([
+        {"at": 0.05, "hold": "Q", "for": 0.1},
+        {"frame": 4, "axis": {"H1": 0.3}, "frames": 3},
+        {"frame": 2, "click": "Local/Button"},
+        {"frame": 5, "call": {"entity": "Local", "op": "Add", "arg": 7}},
+        {"frame": 6, "send": {"to": "Local", "message": "TakeDamage", "int": 3}}])";
+    constexpr uint64_t kFrames = 14;
+    const auto file = tmp.root / "record.json";
+    std::vector<std::string> live, replayed;
+    {
+        auto h = Make();
+        auto script = Parse(*h, played);
+        InputRecorder rec(h->world(), h->input(), &*script);
+        script->Attach(*h);
+        for (uint64_t f = 0; f < kFrames; ++f) {
+            if (window.count(f)) window[f](h->input());
+            script->Apply(*h);
+            h->world().RunFrame(1.f / 60);
+            live.push_back(Snapshot(h->input()));
+        }
+        std::string error;
+        ASSERT_TRUE(rec.Write(file, "a note", &error)) << error;
+        auto* local = h->world().Find("Local")->GetComponent<Recorder>();
+        EXPECT_EQ(std::make_tuple(local->total, local->damage), std::make_tuple(7, 3));
+    }
+    auto h = Make();
+    std::vector<std::string> errors;
+    auto script = Script::Load(file, h->content(), h->scenes().build(), errors);
+    ASSERT_TRUE(script) << errors[0];
+    script->Attach(*h);
+    for (;;) {
+        script->Apply(*h);
+        if (script->quitRequested()) break;
+        h->world().RunFrame(1.f / 60);
+        replayed.push_back(Snapshot(h->input()));
+    }
+    ASSERT_EQ(replayed.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(replayed[i], live[i]) << "frame " << i + 1;
+    auto* local = h->world().Find("Local")->GetComponent<Recorder>();
+    auto* button = h->world().Find("Local/Button")->GetComponent<Recorder>();
+    EXPECT_EQ(std::make_tuple(local->total, local->damage, button->clicks), std::make_tuple(7, 3, 1));
+
+    // Frame-timed steps; holds counted in frames; the keys held at the end stay down.
+    std::ifstream in(file);
+    const json doc = json::parse(in);
+    std::vector<std::string> kinds;
+    for (auto& s : doc["steps"]) {
+        EXPECT_TRUE(s.contains("frame")) << s.dump();
+        EXPECT_FALSE(s.contains("at") || s.contains("for")) << s.dump();
+    }
+    const std::string text = doc.dump();
+    for (const char* part : {R"({"frame":1,"frames":2,"hold":"W"})", R"({"frame":2,"key":"Space"})",
+                             R"({"frame":3,"frames":3,"hold":"W"})", R"({"frame":7,"frames":8,"hold":"A"})",
+                             R"({"frame":3,"frames":6,"hold":"Q"})", R"({"frame":7,"screen":[800.0,600.0]})",
+                             R"("pointer":{"button":1,"down":[120.5,130.25]})", R"({"frame":14,"note":"a note","quit":true})"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// Runs the gameplay scene with the stick pushed by `vertical` for two seconds.
+std::vector<std::string> Hashes(float vertical) {
+    HostOptions o;
+    o.content = std::string(IH_SOURCE_DIR) + "/content";
+    o.data = fs::temp_directory_path() / ("ih_hash_" + std::to_string(::getpid()));
+    fs::remove_all(o.data);
+    std::vector<std::string> errors;
+    auto h = Host::Create(o, errors);
+    EXPECT_TRUE(h) << (errors.empty() ? "" : errors[0]);
+    if (!h) return {};
+    h->world().AddSystem<StateHashWriter>(1);
+    EXPECT_TRUE(h->scenes().LoadNow("GamePlayWithBike", errors)) << (errors.empty() ? "" : errors[0]);
+    h->input().SetAxis("Vertical", vertical);
+    RunLimits limits;
+    limits.frames = 120;
+    RunHeadless(*h, nullptr, limits);
+    std::vector<std::string> out;
+    for (auto& l : h->trace().lines())
+        if (l["ev"] == "state.hash") out.push_back(l["hash"].get<std::string>());
+    h.reset();
+    fs::remove_all(o.data);
+    return out;
+}
+
+TEST(StateHashRuns, TheSameRunHashesAlikeAndAStickOff1e5DoesNot) {
+    const auto first = Hashes(0.5f), again = Hashes(0.5f), off = Hashes(0.50001f);
+    ASSERT_EQ(first.size(), 120u);
+    EXPECT_EQ(first, again);
+    ASSERT_EQ(off.size(), first.size());
+    EXPECT_NE(off.back(), first.back());
+    EXPECT_EQ(off.front(), first.front()) << "the frame before the stick moved anything";
+}
+
+}  // namespace
