@@ -42,6 +42,11 @@ TEST(EagleEndToEnd, TheRobotTransformsAndTheEagleFliesToASentryAndShootsItDownTh
     ASSERT_FALSE(first.empty());
 
     Walk w(first);
+    // The robot's gun fires from the key and from the HUD button, where the camera looks.
+    w.Next({{"ev", "script"}, {"do", "hold"}});
+    w.Next({{"ev", "shot"}, {"gun", "Robot/Gun"}});
+    w.Next({{"ev", "script"}, {"do", "call"}, {"target", "Canvas/HUD/RobotControls/Fire"}, {"op", "Press"}});
+    w.Next({{"ev", "shot"}, {"gun", "Robot/Gun"}});
     w.Next({{"ev", "log"}, {"msg", "StartMission: scenario 0 'Scenario0 HarbourBase'"}});
     const json& click = w.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/Transform"}});
     const json& video = w.Next({{"ev", "video"}, {"file", "Car.mp4"}});
@@ -55,6 +60,8 @@ TEST(EagleEndToEnd, TheRobotTransformsAndTheEagleFliesToASentryAndShootsItDownTh
 
     // Diving on the sentry: the rockets hit it and it falls; the guns take over after the switch.
     const json& fire = w.Next({{"ev", "script"}, {"do", "call"}, {"target", "Canvas/HUD/EagleControls/Fire"}});
+    for (const json& l : first)
+        if (fixtures::Matches(l, {{"ev", "shot"}})) EXPECT_LT(l["f"], click["f"]) << "the robot is away while the eagle flies";
     w.Next({{"ev", "launch"}, {"launcher", "Eagle/Launcher/Rockets"}});
     w.Next({{"ev", "projectile"}, {"by", "Eagle"}, {"hit", kGuard}});
     bool fell = false;

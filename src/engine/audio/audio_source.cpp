@@ -103,7 +103,9 @@ bool AudioSource::Usable(const char* op) {
     return false;
 }
 
+// The fields are built only for a trace: sounds start often in play.
 void AudioSource::TraceOp(const char* op, const AudioClip* c) {
+    if (!Trace::Of(world())) return;
     TraceEvent(
         world(), "sound",
         {{"source", entity()->Path()}, {"op", op}, {"clip", c ? ojson(c->id()) : ojson(nullptr)}});

@@ -45,18 +45,23 @@ void LauncherController::SetCrosshair(bool on) {
     }
 }
 
+// An object is shown when it is one of the current launcher's shown ones, so an object that
+// launchers share (one crosshair) follows the current launcher instead of flickering.
 void LauncherController::ShowFlags(bool enabled) {
     if (world().closing()) return;
-    auto show = [](Entity* e, bool on) {
-        if (e && e->activeSelf() != on) e->SetActive(on);
+    const WeaponLauncher* cur = enabled ? current() : nullptr;
+    const Entity* crosshair = cur && cur->showCrosshair ? cur->crosshair.get() : nullptr;
+    const Entity* hud = cur && cur->showHud ? cur->hud.get() : nullptr;
+    auto show = [&](Entity* e) {
+        if (!e) return;
+        const bool on = e == crosshair || e == hud;
+        if (e->activeSelf() != on) e->SetActive(on);
     };
-    for (int32_t i = 0; i < int32_t(launchers.size()); ++i) {
-        WeaponLauncher* w = launchers[i].get();
-        if (!w) continue;
-        const bool cur = enabled && i == currentIndex;
-        show(w->crosshair.get(), cur && w->showCrosshair);
-        show(w->hud.get(), cur && w->showHud);
-    }
+    for (const auto& l : launchers)
+        if (WeaponLauncher* w = l.get()) {
+            show(w->crosshair.get());
+            show(w->hud.get());
+        }
 }
 
 }  // namespace ih

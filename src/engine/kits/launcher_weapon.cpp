@@ -42,7 +42,7 @@ bool WeaponLauncher::Launch() {
     lp->lifetime = lifetime;
     lp->owner = self;
     last_ = lp;
-    TraceEvent(world(), "launch", {{"launcher", entity()->Path()}});
+    if (Trace::Of(world())) TraceEvent(world(), "launch", {{"launcher", entity()->Path()}});
     return true;
 }
 

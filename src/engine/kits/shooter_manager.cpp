@@ -8,6 +8,7 @@ namespace ih {
 
 void ShooterManager::OnStart() {
     if (!character) character = GetComponent<ShooterCharacter>();
+    if (startWeapon && !weapon_) SetRightHandWeapon(startWeapon.get());
 }
 
 void ShooterManager::SetRightHandWeapon(Entity* weapon) {

@@ -2,7 +2,7 @@
 // The shooter kit's shooter manager: the weapon in the character's right hand. Handing it a
 // gun makes the holder its owner (shots pass through the holder) and gives it the manager's
 // aim camera when it has none. While shooting is held, the weapon fires at its own rate each
-// frame; a dead character does not shoot.
+// frame; a dead character does not shoot. `startWeapon`, when set, is in the hand from the start.
 #include "engine/core/component.h"
 #include "engine/kits/shooter_character.h"
 #include "engine/kits/shooter_gun.h"
@@ -15,6 +15,7 @@ public:
     static void Describe(TypeBuilder<ShooterManager>& t) {
         t.Field("character", &ShooterManager::character)
             .Field("aimCamera", &ShooterManager::aimCamera)
+            .Field("startWeapon", &ShooterManager::startWeapon)
             .Op("SetRightHandWeapon", &ShooterManager::SetRightHandWeapon)
             .Op("Unequip", &ShooterManager::Unequip)
             .Op("StartShooting", &ShooterManager::StartShooting)
@@ -23,6 +24,7 @@ public:
     }
     Ref<ShooterCharacter> character;  // the one on the same entity when empty
     Ref<Entity> aimCamera;
+    Ref<Entity> startWeapon;
 
     // The weapon object's gun goes into the right hand; an object without one is refused
     // with a warning and the hand keeps what it had.

@@ -113,7 +113,7 @@ TEST_F(Joystick, AHeldButtonGoesDownAndUpOnceFromAnySource) {
         {"name": "Fire", "components": [
             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [700, 100],
              "sizeDelta": [100, 100]},
-            {"type": "JoystickButton", "key": "Space",
+            {"type": "JoystickButton", "key": "Space", "mouseButton": 1,
              "onDown": [{"target": "counter", "op": "Down"}], "onUp": [{"target": "counter", "op": "Up"}]}]}]})");
     auto* button = Get<JoystickButton>("Fire");
     auto* counter = Get<Counter>("Hud");
@@ -127,6 +127,11 @@ TEST_F(Joystick, AHeldButtonGoesDownAndUpOnceFromAnySource) {
          [&](bool on) {
              input->SetPointer({700, 100});
              input->SetPointerButton(0, on);
+         }},
+        {"right mouse button anywhere",
+         [&](bool on) {
+             input->SetPointer({10, 500});
+             input->SetPointerButton(1, on);
          }},
     };
     int n = 0;

@@ -113,6 +113,23 @@ TEST_F(Launcher, TheCurrentWeaponShowsItsCrosshairAndHud) {
     EXPECT_FALSE(shown("H0"));
 }
 
+TEST_F(Launcher, ACrosshairBothWeaponsShareStaysShownWithoutFlickering) {
+    ih::Entity* shared = Find("Hud")->Find("X0");
+    for (auto& l : controller->launchers) l->crosshair = shared;
+    for (int index : {0, 1}) {
+        controller->currentIndex = index;
+        int changes = 0;
+        bool last = shared->activeSelf();
+        for (int i = 0; i < 5; ++i) {
+            Frames(1);
+            changes += shared->activeSelf() != last;
+            last = shared->activeSelf();
+        }
+        EXPECT_TRUE(shared->activeSelf()) << "weapon " << index;
+        EXPECT_EQ(changes, 0) << "weapon " << index;
+    }
+}
+
 // A projectile template with a look of its own; the launcher gives it its numbers.
 TEST_F(Launcher, ALauncherCopiesItsProjectileTemplate) {
     std::vector<std::string> errors;

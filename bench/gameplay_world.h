@@ -1,0 +1,73 @@
+#pragma once
+// The shipped gameplay scene running headless for the benchmarks: the content, a store in a
+// temporary folder, every system a run has, and the scene loaded with its first frame played.
+// `tutorialDone` stores "Tu" = 1 first, so the session starts as the eagle.
+#include "shell/all_types.h"
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/content.h"
+#include "engine/input/input.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/runtime/prefs.h"
+#include "engine/runtime/trace.h"
+#include "engine/ui/ui_system.h"
+#include "engine/video/video.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+struct GameplayWorld {
+    fs::path data;
+    ih::ContentLibrary lib;
+    std::unique_ptr<ih::World> world;
+
+    explicit GameplayWorld(const std::string& name, bool tutorialDone = false) {
+        static int n = 0;
+        data = fs::temp_directory_path() / ("ih_bench_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        ironhawk::RegisterAllTypes();
+        ih::InstallLog("warning");
+        std::vector<std::string> errors;
+        const fs::path content = fs::path(IH_SOURCE_DIR) / "content";
+        lib.Load(content, errors);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        ih::RunStatics::ResetAll();
+        world = std::make_unique<ih::World>(1);
+        world->MakeCurrent();
+        std::string err;
+        world->AddSystem<ih::Input>();
+        world->AddSystem<ih::UiSystem>();
+        auto* prefs = world->AddSystem<ih::Prefs>(ih::Store::Open(data / "prefs.sqlite", &err));
+        if (tutorialDone) prefs->SetInt("Tu", 1);
+        ih::InstallPhysics(*world);
+        ih::InstallNav(*world, content);
+        ih::InstallAnimation(*world);
+        ih::InstallAudio(*world);
+        ih::InstallVideo(*world, &lib);
+        const auto doc = ih::ReadJsonFile(content / "scenes/GamePlayWithBike.json", errors, "scene");
+        if (!errors.empty() || !ih::InstantiateScene(*world, lib, doc, "scenes/GamePlayWithBike.json", errors)) {
+            for (auto& e : errors) fprintf(stderr, "%s\n", e.c_str());
+            std::abort();
+        }
+        world->RunFrame(1 / 60.f);  // bakes the mesh
+    }
+    ~GameplayWorld() {
+        world.reset();
+        fs::remove_all(data);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->RunFrame(1 / 60.f);
+    }
+};
+
+}  // namespace bench
