@@ -1,16 +1,22 @@
 // bench-deps: ih_game
 // One frame of the gameplay scene (the shipped content: city, navigation mesh, panels, session
-// manager, enemy-base scenario) with N pooled guards patrolling three-point routes on the mesh
-// and checking every 1.5 s, the physics step and the crowd update included. The player stands
-// out of their range. Frames are 1/60 s, so five frames in six carry a 0.02 s physics step.
+// manager, scenarios), the physics step and the crowd update included. Frames are 1/60 s, so
+// five frames in six carry a 0.02 s physics step.
+// - BM_GuardsFrame: N pooled guards patrolling three-point routes on the mesh and checking
+//   every 1.5 s; the player stands out of their range.
+// - BM_BattleshipFrame: the battleship scenario in full fight: its 4 ships (each with two
+//   turrets and a deck gun), 8 shore guns and 10 shore guards all firing at the eagle.
 #include "shell/all_types.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "alloc_counter.h"
+#include "enemies/boat_script.h"
+#include "enemies/enemy_gun.h"
 #include "enemies/h_enemy.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -22,7 +28,9 @@
 #include "engine/runtime/trace.h"
 #include "engine/ui/ui_system.h"
 #include "engine/video/video.h"
+#include "missions/pool_man.h"
 #include "missions/scene_pool_manager_for_enemies.h"
+#include "player/jet_controller.h"
 
 namespace {
 
@@ -35,7 +43,8 @@ struct Game {
     ih::ContentLibrary lib;
     std::unique_ptr<ih::World> world;
 
-    explicit Game(int guards) {
+    // `prepare` runs on the store before the scene loads.
+    explicit Game(const std::function<void(ih::Prefs&)>& prepare = {}) {
         RegisterTypes();
         ih::InstallLog("warning");
         std::vector<std::string> errors;
@@ -49,7 +58,8 @@ struct Game {
         std::string err;
         world->AddSystem<ih::Input>();
         world->AddSystem<ih::UiSystem>();
-        world->AddSystem<ih::Prefs>(ih::Store::Open(data / "prefs.sqlite", &err));
+        auto* prefs = world->AddSystem<ih::Prefs>(ih::Store::Open(data / "prefs.sqlite", &err));
+        if (prepare) prepare(*prefs);
         ih::InstallPhysics(*world);
         ih::InstallNav(*world, content);
         ih::InstallAnimation(*world);
@@ -61,6 +71,18 @@ struct Game {
             std::abort();
         }
         world->RunFrame(1 / 60.f);  // bakes the mesh
+    }
+    ~Game() {
+        world.reset();
+        fs::remove_all(data);
+    }
+    void Run(float seconds) {
+        for (int i = 0; i < int(seconds * 60); ++i) world->RunFrame(1 / 60.f);
+    }
+};
+
+struct GuardsGame : Game {
+    explicit GuardsGame(int guards) {
         // A 10 x 10 grid, 5 m apart, south of the crossroad and clear of the buildings.
         auto* pool = ironhawk::ScenePoolManagerForEnemies::Instance();
         for (int i = 0; i < guards; ++i) {
@@ -77,16 +99,12 @@ struct Game {
             e->SetActive(true);
         }
         // Past the scenario's start and every guard's first checks: steady play.
-        for (int i = 0; i < 60 * 10; ++i) world->RunFrame(1 / 60.f);
-    }
-    ~Game() {
-        world.reset();
-        fs::remove_all(data);
+        Run(10);
     }
 };
 
 void BM_GuardsFrame(benchmark::State& state) {
-    Game game(int(state.range(0)));
+    GuardsGame game(int(state.range(0)));
     const long before = g_allocations.load();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -104,6 +122,64 @@ void BM_GuardsFrame(benchmark::State& state) {
     state.counters["onMesh"] = agents;
 }
 BENCHMARK(BM_GuardsFrame)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The eagle over the shore with the battleship scenario running; every gun and guard is given
+// the range to reach it, and the eagle cannot die, so all of them fire for as long as it runs.
+struct BattleshipGame : Game {
+    BattleshipGame()
+        : Game([](ih::Prefs& p) {
+              p.SetInt("Tu", 1);  // the session starts as the eagle
+              p.SetInt("CurrentScene", 1);
+          }) {
+        Run(4.2);  // the scenario switches on 4 s in
+        ih::Entity* eagle = world->Find("Eagle");
+        auto* jet = eagle->GetComponent<ironhawk::JetController>();
+        jet->maxHealth = jet->currentHealh = 1e6f;
+        eagle->SetPosition({-20, 30, -90});
+        for (auto* g : world->FindObjectsOfType<ironhawk::EnemyGun>()) g->distanceToAttack = 1000;
+        for (auto* g : world->FindObjectsOfType<ironhawk::HEnemy>())
+            if (g->values) g->values->attackDistance = 1000;
+        Run(3);
+    }
+    // Stands in for the bullet effect's own return to the pool.
+    void ReturnBullets() {
+        auto* pool = ironhawk::ScenePoolManagerForEnemies::Instance();
+        for (auto* m : world->FindObjectsOfType<ironhawk::PoolMan>())
+            if (m->entity()->activeSelf() && !m->GetComponent<ironhawk::HEnemy>())
+                pool->AdddBulletToArray(m->entity());
+    }
+};
+
+void BM_BattleshipFrame(benchmark::State& state) {
+    BattleshipGame game;
+    auto* jet = game.world->Find("Eagle")->GetComponent<ironhawk::JetController>();
+    const float healthBefore = jet->currentHealh;
+    const long before = g_allocations.load();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        game.world->RunFrame(1 / 60.f);
+        if (++frames % 60 == 0) {
+            state.PauseTiming();
+            game.ReturnBullets();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+    // That it really is a full fight.
+    int ships = 0, guns = 0, engaged = 0, guards = 0;
+    for (auto* b : game.world->FindObjectsOfType<ironhawk::BoatScript>()) ships += !b->isDead;
+    for (auto* g : game.world->FindObjectsOfType<ironhawk::EnemyGun>()) {
+        ++guns;
+        engaged += g->shootTrue;
+    }
+    for (auto* g : game.world->FindObjectsOfType<ironhawk::HEnemy>()) guards += g->isShooting;
+    state.counters["ships"] = ships;
+    state.counters["guns"] = guns;
+    state.counters["engaged"] = engaged;
+    state.counters["guardsFiring"] = guards;
+    state.counters["hits/s"] = double(healthBefore - jet->currentHealh) / 2 / (double(frames) / 60);
+}
+BENCHMARK(BM_BattleshipFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,8 +14,9 @@ ih::Vec3 AimPoint(const ih::Entity& player) {
 }
 
 void HurtPlayer(ih::Entity& by, ih::Entity& player, const ih::DamageRecord& record) {
-    ih::TraceEvent(by.world(), "hit",
-                   {{"by", by.Path()}, {"target", player.Path()}, {"damage", record.damageValue}});
+    if (ih::Trace::Of(by.world()))  // the line is built only when someone reads it
+        ih::TraceEvent(by.world(), "hit",
+                       {{"by", by.Path()}, {"target", player.Path()}, {"damage", record.damageValue}});
     if (auto* character = player.GetComponent<ih::ShooterCharacter>())
         character->TakeDamage(record);
     else
