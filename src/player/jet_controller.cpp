@@ -54,13 +54,17 @@ void JetController::OnStart() {
     boostPower = kBoostReserve;
 }
 
+static constexpr ih::Name kFlightSound{"PlayAudioSourceSound"};
+
 void JetController::OnEnable() {
     eventManagerTamsel = EventManagerTamsel::Find(world());
-    static constexpr ih::Name kSound{"PlayAudioSourceSound"};
-    InvokeRepeating(kSound, 2, 0.2f);
+    InvokeRepeating(kFlightSound, 2, 0.2f);
 }
 
+// The flight sounds stop with the eagle: a repeating call outlives an inactive object, and
+// each enable would add one more.
 void JetController::OnDisable() {
+    CancelInvoke(kFlightSound);
     isShooting = false;
     isBoost = false;
     if (sld) sld->SetValue(0);

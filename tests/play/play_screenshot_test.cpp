@@ -168,6 +168,23 @@ TEST_F(PlayScreenshot, TheGameplaySceneShowsItsPausePanelAfterThePauseButton) {
     }
 }
 
+TEST_F(PlayScreenshot, TheEagleFliesInFrontOfItsCameraAfterTheTransformButton) {
+    const std::string fly = R"([{"at": 1, "click": "Canvas/HUD/Transform"},
+        {"at": 2.6, "call": {"entity": "Canvas/HUD/Throttle", "op": "SetValue", "arg": 0.5}}])";
+    const playtest::Pixels robot = Shot(tmp, kContent, "GamePlayWithBike", 200);
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels eagle = Shot(tmp, kContent, "GamePlayWithBike", 200, fly);
+    ASSERT_EQ(eagle.width, 1280);
+    // The eagle's brown wings and body, lit or in shade, around the middle of the frame.
+    auto brown = [](Rgb c) { return c.r > c.b + 15 && c.r > c.g && c.g > c.b && c.r < 180; };
+    EXPECT_GT(Share(eagle, 500, 380, 780, 520, brown), 0.02);
+    EXPECT_LT(Share(robot, 500, 380, 780, 520, brown), 0.005);
+    // Its controls replace the robot's: the Boost button (bottom right of the Fire button).
+    auto boost = [](Rgb c) { return c.r > c.g + 20 && c.r > c.b + 20; };
+    EXPECT_GT(Share(eagle, 935, 525, 1045, 595, boost), 0.5);
+    EXPECT_LT(Share(robot, 935, 525, 1045, 595, boost), 0.05);
+}
+
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {
     Temp t;
     const std::string data = (t.root / "data").string();
