@@ -40,7 +40,13 @@ void JetController::Describe(ih::TypeBuilder<JetController>& t) {
         .Op("ApplyDamage", &JetController::ApplyDamage)
         .Op("CheckAlive", &JetController::CheckAlive)
         .Op("PlayAudioSourceSound", &JetController::PlayAudioSourceSound)
-        .Op("LoadFirstScene", &JetController::LoadFirstScene);
+        .Op("LoadFirstScene", &JetController::LoadFirstScene)
+        .Op("aircraftJoyInput", &JetController::aircraftJoyInput)
+        .Op("touchUp", &JetController::touchUp)
+        .Op("UpdateSlider", &JetController::UpdateSlider)
+        .Op("SetHealth", &JetController::SetHealth)
+        .Op("HeathSetting", &JetController::HeathSetting)
+        .Op("OnRevive", &JetController::OnRevive);
 }
 
 float JetController::ClampAngle(float angle, float min, float max) {

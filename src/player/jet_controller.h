@@ -72,6 +72,13 @@ public:
     void CheckAlive();
     void PlayAudioSourceSound();
     void LoadFirstScene();
+    // Offered for HUD wiring; they do nothing.
+    void aircraftJoyInput() {}
+    void touchUp() {}
+    void UpdateSlider() {}
+    void SetHealth() {}
+    void HeathSetting() {}
+    void OnRevive() {}
     static float ClampAngle(float angle, float min, float max);
 
 private:
