@@ -171,6 +171,80 @@ TEST_F(Record, EveryInputFromTheWindowOrAScriptReplaysFrameForFrame) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
+TEST_F(Record, FrameTimedStepsRunAtTheirFrameWhateverTheFrameLength) {
+    for (const double dt : {1.0 / 60, 0.05, 0.3}) {
+        auto h = Make();
+        auto script = Parse(*h, R"([
+            {"frame": 0, "screen": [640, 480]},
+            {"frame": 3, "hold": "W", "frames": 4},
+            {"frame": 3, "axis": {"Vertical": 0.5}, "frames": 2},
+            {"frame": 5, "pointer": {"down": [10, 20], "button": 2}},
+            {"frame": 9, "quit": true}])");
+        RunLimits limits;
+        limits.dt = dt;
+        std::vector<std::string> seen;
+        h->world().GetSystem<Trace>()->onLine = [&](const ojson& l) {
+            if (l["ev"] == "script") seen.push_back(std::to_string(l["f"].get<int>()) + l["do"].get<std::string>());
+        };
+        // Frame by frame, to read the input each frame sees.
+        std::string keys, axes, buttons;
+        script->Attach(*h);
+        for (;;) {
+            script->Apply(*h);
+            if (script->quitRequested()) break;
+            h->world().RunFrame(float(dt));
+            keys += h->input().GetKey("W") ? "W" : ".";
+            axes += h->input().GetAxis("Vertical") == 0.5f ? "V" : ".";
+            buttons += h->input().GetPointerButton(2) ? "B" : ".";
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"0screen", "3hold", "3axis", "5pointer", "9quit"})) << dt;
+        EXPECT_EQ(keys, "...WWWW..") << dt;
+        EXPECT_EQ(axes, "...VV....") << dt;
+        EXPECT_EQ(buttons, ".....BBBB") << dt;
+        EXPECT_EQ(h->input().screenSize(), Vec2(640, 480));
+    }
+}
+
+struct BadStep {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+class BadSteps : public Record, public ::testing::WithParamInterface<BadStep> {};
+
+TEST_P(BadSteps, AreRefusedAtLoadWithAClearError) {
+    auto h = Make();
+    std::vector<std::string> errors;
+    EXPECT_FALSE(Script::Parse(json::parse(GetParam().text), "s.json", &h->content(), &h->scenes().build(), errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadSteps,
+    ::testing::Values(
+        BadStep{"FrameNotWhole", R"([{"frame": 1.5, "quit": true}])",
+                "s.json: /steps/0: \"frame\" must be a whole number of frames >= 0"},
+        BadStep{"FrameNegative", R"([{"frame": -1, "quit": true}])",
+                "s.json: /steps/0: \"frame\" must be a whole number of frames >= 0"},
+        BadStep{"FrameAndAt", R"([{"frame": 1, "at": 1, "quit": true}])",
+                "s.json: /steps/0: a step has one of \"at\", \"when\" and \"frame\""},
+        BadStep{"FramesAndFor", R"([{"frame": 1, "hold": "W", "frames": 2, "for": 1}])",
+                "s.json: /steps/0: a step has \"for\" or \"frames\", not both"},
+        BadStep{"FramesNegative", R"([{"frame": 1, "hold": "W", "frames": -2}])",
+                "s.json: /steps/0: \"frames\" must be a whole number of frames >= 0"},
+        BadStep{"HoldWithoutLength", R"([{"frame": 1, "hold": "W"}])", "s.json: /steps/0: \"hold\" needs \"for\" or \"frames\""},
+        BadStep{"PointerButton3", R"([{"frame": 1, "pointer": {"down": [1, 2], "button": 3}}])",
+                "s.json: /steps/0: \"pointer\" must be {\"down\"|\"move\"|\"up\": [x, y], \"button\"?: 0..2}"},
+        BadStep{"PointerButtonOnly", R"([{"frame": 1, "pointer": {"button": 1}}])",
+                "s.json: /steps/0: \"pointer\" must be {\"down\"|\"move\"|\"up\": [x, y], \"button\"?: 0..2}"},
+        BadStep{"ScreenNegative", R"([{"frame": 1, "screen": [-1, 2]}])",
+                "s.json: /steps/0: \"screen\" must be [width, height] in pixels, each 0..65536"},
+        BadStep{"ScreenOneNumber", R"([{"frame": 1, "screen": [640]}])",
+                "s.json: /steps/0: \"screen\" must be [width, height] in pixels, each 0..65536"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Runs the gameplay scene with the stick pushed by `vertical` for two seconds.
 std::vector<std::string> Hashes(float vertical) {
     HostOptions o;

@@ -119,6 +119,28 @@ TEST_F(PlayInputTest, AxesLeftAloneStayAScriptsToSet) {
     EXPECT_FLOAT_EQ(input->GetAxis("Horizontal"), 1);
 }
 
+TEST_F(PlayInputTest, APointerAndFingersLeftAloneStayAScriptsToSet) {
+    // As a script's pointer and touch steps do: a press held over frames with no mouse event.
+    input->SetPointer({300, 200});
+    input->SetPointerButton(0, true);
+    input->SetTouches({Touch{3, {50, 60}, Touch::Phase::Began}});
+    Frame({});
+    Frame({});
+    EXPECT_TRUE(input->GetPointerButton(0));
+    EXPECT_EQ(input->pointerPosition(), Vec2(300, 200));
+    ASSERT_EQ(input->touches().size(), 1u);
+    EXPECT_EQ(input->touches()[0].phase, Touch::Phase::Stationary);
+    // The window's own events take over.
+    play.sticksShown = false;
+    Frame({Mouse(SDL_MOUSEMOTION, 10, 20), Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f)});
+    EXPECT_EQ(input->pointerPosition(), Vec2(10, 700));
+    ASSERT_EQ(input->touches().size(), 1u);
+    EXPECT_EQ(input->touches()[0].phase, Touch::Phase::Began);
+    Frame({Mouse(SDL_MOUSEBUTTONDOWN, 10, 20)});
+    Frame({Mouse(SDL_MOUSEBUTTONUP, 10, 20)});
+    EXPECT_FALSE(input->GetPointerButton(0));
+}
+
 TEST_F(PlayInputTest, TheMouseIsThePointerWithTheOriginBottomLeft) {
     Frame({Mouse(SDL_MOUSEMOTION, 100, 50), Mouse(SDL_MOUSEBUTTONDOWN, 640, 300)});
     EXPECT_EQ(input->pointerPosition(), Vec2(640, 420));
