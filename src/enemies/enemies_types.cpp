@@ -4,7 +4,11 @@
 #include "enemies/aircraft_enemy_script.h"
 #include "enemies/battle_ship_weapon.h"
 #include "enemies/boat_script.h"
+#include "enemies/civilian_ai_controller.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy_car_health_system.h"
 #include "enemies/h_enemy.h"
+#include "enemies/humanoid_ai.h"
 #include "enemies/truck_weapon.h"
 
 namespace ironhawk {
@@ -12,6 +16,13 @@ namespace ironhawk {
 void RegisterEnemiesTypes() {
     ih::Types().Add<HEnemyValues>();
     ih::Types().Add<HEnemy>();
+    ih::Types().Add<Enemy>();
+    ih::Types().Add<HumanoidAi>();
+    ih::Types().AddEnum<Enemy::AnimationType>({{"Humanoid", Enemy::AnimationType::Humanoid},
+                                               {"Generic", Enemy::AnimationType::Generic},
+                                               {"Legacy", Enemy::AnimationType::Legacy}});
+    ih::Types().Add<CivilianAiController>();
+    ih::Types().Add<EnemyCarHealthSystem>();
     ih::Types().Add<BoatScript>();
     ih::Types().Add<AircraftEnemyScript>();
     ih::Types().Add<BattleShipWeapon>();

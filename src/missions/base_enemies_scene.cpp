@@ -10,7 +10,26 @@
 
 namespace ironhawk {
 
+// Guards of an earlier run still below the scenario (the dead wait 4 s for the pool) go back
+// to the pool before its children wake: they would run Init again with the old death
+// callback and count toward the new run.
+void BaseEnemiesScene::ReleaseEarlierGuards() {
+    std::vector<HEnemy*> earlier;
+    for (ih::Entity* child : entity()->children())
+        if (HEnemy* g = child->GetComponent<HEnemy>()) earlier.push_back(g);
+    ScenePoolManagerForEnemies* pool = ScenePoolManagerForEnemies::Instance();
+    for (HEnemy* g : earlier) {
+        g->OnDeadCallerAction({});
+        g->CancelInvoke("TurnOffGameObject");
+        if (pool) pool->AddToArrayOnDestroy(g->entity());
+        else world().Destroy(g->entity());
+    }
+    if (!earlier.empty())
+        ih::log::Info("{}: {} guards of the earlier run back to the pool", entity()->name(), earlier.size());
+}
+
 void BaseEnemiesScene::OnEnable() {
+    ReleaseEarlierGuards();
     if (ObjectiveManager* o = ObjectiveManager::instance.get()) o->StartText(missionStatement, heading);
     Report("Mission Start : " + missionNameForAnalyticsBase);
     staticEnemiesCount = int32_t(statiEnemiesPosition.size());

@@ -43,6 +43,9 @@ public:
     void MissionComplete() override;
 
     void OnEnable() override;
+
+private:
+    void ReleaseEarlierGuards();
 };
 
 }  // namespace ironhawk

@@ -5,15 +5,21 @@
 #include "missions/base_enemies_scene.h"
 #include "missions/battle_ship_scene.h"
 #include "missions/custom_scene_mangement.h"
+#include "missions/drug_deal_manager.h"
 #include "missions/enemy_container.h"
 #include "missions/mega_mission_manager.h"
+#include "missions/mission_level_scene.h"
 #include "missions/mission_manager.h"
 #include "missions/object_manager.h"
 #include "missions/objective_manager.h"
 #include "missions/pool_man.h"
+#include "missions/reach_point.h"
 #include "missions/scene_enemies_spawner.h"
 #include "missions/scene_pool_manager_for_enemies.h"
+#include "missions/semi_mission.h"
 #include "missions/spawn_point_info.h"
+#include "missions/time_manager.h"
+#include "missions/time_script.h"
 #include "missions/truck_scene.h"
 #include "missions/truck_scripts.h"
 #include "missions/way_points_list.h"
@@ -29,6 +35,12 @@ void RegisterMissionsTypes() {
                             {"Chase", N::Chase},
                             {"MissionReach", N::MissionReach},
                             {"MissionCapture", N::MissionCapture}});
+    ih::Types().Add<SemiMission>();
+    ih::Types().Add<MissionLevelScene>();
+    ih::Types().Add<TimeManager>();
+    ih::Types().Add<TimeScript>();
+    ih::Types().Add<ReachPoint>();
+    ih::Types().Add<DrugDealManager>();
     ih::Types().Add<EnemyContainer>();
     ih::Types().Add<SpawnPointInfo>();
     ih::Types().Add<ObjectManager>();

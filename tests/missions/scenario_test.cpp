@@ -142,6 +142,36 @@ TEST_F(Scenarios, SwitchingAFinishedScenarioOnAgainRespawnsEverythingAndCountsAf
     EXPECT_FALSE(base->activeSelf());
 }
 
+TEST_F(Scenarios, SwitchedOnAgainRightAfterItsEndTheEnemyBasePlaysWithFreshGuardsOnly) {
+    Load(BaseScene(std::string(kSession) + kBase, true, {0, 0, -35}));
+    ih::Entity* base = Any("Base");
+    base->SetActive(true);
+    const auto first = Guards(base);
+    for (HEnemy* g : first) g->TakeDamage(1000);
+    ASSERT_FALSE(base->activeSelf());
+    EXPECT_EQ(Completions(), 1u);
+    Run(1);  // the dead still lie below the scenario, 3 s before they would go to the pool
+
+    base->SetActive(true);
+    auto* scene = base->GetComponent<BaseEnemiesScene>();
+    EXPECT_EQ(scene->totalEnemies, 5);
+    const auto guards = Guards(base);
+    ASSERT_EQ(guards.size(), 5u) << "five guards from the pool, none left over from the earlier run";
+    for (HEnemy* g : guards) {
+        EXPECT_TRUE(g->health.isAlive);
+        EXPECT_TRUE(g->act.alive());
+    }
+    // Their pending return to the pool no longer pulls a guard out of the new run.
+    Run(4);
+    for (HEnemy* g : Guards(base)) EXPECT_TRUE(g->health.isAlive);
+    EXPECT_EQ(Guards(base).size(), 5u);
+    for (int i = 0; i < 4; ++i) guards[size_t(i)]->TakeDamage(1000);
+    EXPECT_TRUE(base->activeSelf()) << "the new run counts its own five";
+    guards[4]->TakeDamage(1000);
+    EXPECT_FALSE(base->activeSelf());
+    EXPECT_EQ(Completions(), 2u);
+}
+
 TEST_F(Scenarios, ABattleshipScenarioWithoutGunsCompletesWhenItsLastShipSinks) {
     Load(BaseScene(std::string(kSession) + Battle(R"("ship0", "ship1")", ""), true, {0, 0, -35}));
     ih::Entity* battle = Any("Battle");

@@ -478,19 +478,21 @@ TEST_F(Session, PanelButtonsLoadTheMenuReloadTheLevelAndRestart) {
 }
 
 TEST_F(Session, StartByChoiceStartsAnEnemyMissionWhoseEndCompletesTheLevel) {
+    // A chase mission needs no template: its stage drives the scene's own car.
     const std::string director = R"(
-        {"name": "Director", "components": [{"type": "MegaMissionManager", "missions": ["m.chase", "m.enemies"]}],
-         "children": [{"name": "Chase", "components": [{"type": "MissionManager", "id": "m.chase", "missionName": "Chase"}]},
-                      {"name": "Enemies", "components": [{"type": "MissionManager", "id": "m.enemies", "missionName": "Enemies"}]}]})";
+        {"name": "Container", "components": [{"type": "EnemyContainer", "aiCars": ["car"]}]},
+        {"id": "car", "name": "Car", "active": false},
+        {"name": "Director", "components": [{"type": "MegaMissionManager", "missions": ["m.chase"]}],
+         "children": [{"name": "Chase", "components": [{"type": "MissionManager", "id": "m.chase", "missionName": "Chase",
+                                                        "semiMission": ["stage"]}],
+                       "children": [{"name": "Stage", "components": [{"type": "SemiMission", "id": "stage",
+                                                                      "totalEnemiesToSpawn": 1, "position": ["spot"]}],
+                                     "children": [{"id": "spot", "name": "Spot"}]}]}]})";
     Start(3, {}, true, director);
     const size_t mark = game->Mark();
     gm().StartByChoice();
-    // "Enemy" names no mission: the first one is asked, and it has no stage yet.
-    bool first = false;
-    for (auto& l : game->Lines("log", mark))
-        first |= l["level"] == "warning" &&
-                 l["msg"].get<std::string>().find("(Chase)") != std::string::npos;
-    EXPECT_TRUE(first);
+    // "Enemy" names no mission: the first one is started.
+    EXPECT_TRUE(game->Logged("Stage: Chase target 'Car' at position 0", mark));
     ironhawk::MegaMissionManager::megaMission->EndMission();
     EXPECT_EQ(Stored("CurrentScene"), 1);
     EXPECT_TRUE(game->Logged("Mission Completed", mark));

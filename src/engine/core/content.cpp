@@ -174,20 +174,33 @@ public:
 
     // Pass two.
     void LoadAllFields() {
-        for (auto& pf : pendingFields_) {
-            // Re-enter the component's path for messages.
-            std::vector<std::string> parts;
-            std::stringstream ss(pf.path);
-            std::string part;
-            while (std::getline(ss, part, '/'))
-                if (!part.empty()) parts.push_back(part);
-            for (auto& p : parts) Push(p);
-            LoadFields(pf.c->Type(), static_cast<Object*>(pf.c), *pf.j, *this, {"type", "id", "enabled"});
-            for (size_t i = 0; i < parts.size(); ++i) Pop();
-        }
+        for (auto& pf : pendingFields_)
+            AtPath(pf.path, [&] {
+                LoadFields(pf.c->Type(), static_cast<Object*>(pf.c), *pf.j, *this, {"type", "id", "enabled"});
+            });
+        // Type checks see every field of the file, references included.
+        for (auto& pf : pendingFields_)
+            if (pf.c->Type().check) AtPath(pf.path, [&] { pf.c->Type().check(*pf.c, *this); });
+    }
+
+    Object* FirstInFile(const TypeInfo& t) override {
+        for (auto& pf : pendingFields_)
+            if (pf.c->Type().IsA(t)) return pf.c;
+        return nullptr;
     }
 
 private:
+    // Runs f with the context re-entered at a component's path, for messages.
+    template <class F>
+    void AtPath(const std::string& path, F f) {
+        std::vector<std::string> parts;
+        std::stringstream ss(path);
+        for (std::string part; std::getline(ss, part, '/');)
+            if (!part.empty()) parts.push_back(part);
+        for (auto& p : parts) Push(p);
+        f();
+        for (size_t i = 0; i < parts.size(); ++i) Pop();
+    }
     struct PendingFields {
         Component* c;
         const json* j;

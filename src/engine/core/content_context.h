@@ -20,6 +20,8 @@ public:
     // id names nothing of that type.
     virtual Object* ResolveObject(std::string_view id, const TypeInfo& want) = 0;
     virtual const Template* ResolveTemplate(std::string_view name) = 0;
+    // The first component of that type in the file being read, for checks across objects.
+    virtual Object* FirstInFile(const TypeInfo&) { return nullptr; }
 
     void Push(std::string key) { path_.push_back(std::move(key)); }
     void Pop() { path_.pop_back(); }

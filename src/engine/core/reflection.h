@@ -63,6 +63,12 @@ public:
         return *this;
     }
 
+    // A check of the loaded object (see TypeInfo::check); report with ctx.Error.
+    TypeBuilder& Check(void (*fn)(const C&, LoadContext&)) {
+        t_.check = [fn](const Object& o, LoadContext& ctx) { fn(static_cast<const C&>(o), ctx); };
+        return *this;
+    }
+
 private:
     template <class M, class B>
     static M& Member(void* o, const unsigned char* s) {
@@ -132,6 +138,7 @@ void DescribeInto(TypeInfo& t, TypeKind kind, const TypeInfo* base) {
         t.fields = base->fields;
         t.ops = base->ops;
         t.messageMask = base->messageMask;
+        t.check = base->check;
     }
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T> &&
                   std::is_base_of_v<Object, T>)

@@ -56,6 +56,10 @@ struct TypeInfo {
     // Lifecycle hooks this type overrides, so the frame only walks those that have work.
     bool hasFrame = false, hasPhysicsStep = false, hasIK = false;
     bool described = false;
+    // Checks of the loaded values that no single field can make (counts that must agree,
+    // names from a fixed set); run by the loader once every field of the file is read, with
+    // the object's path. Inherited; a derived type's check replaces its base's.
+    std::function<void(const Object&, LoadContext&)> check;
 
     bool IsA(const TypeInfo& t) const {
         for (const TypeInfo* p = this; p; p = p->base)

@@ -1,0 +1,25 @@
+#include "missions/time_script.h"
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "shell/local_game_manager.h"
+
+namespace ironhawk {
+
+std::string TimeScript::Format(float seconds) {
+    const int32_t whole = int32_t(seconds);
+    return std::to_string(whole / 60) + ":" + std::to_string(whole % 60);
+}
+
+void TimeScript::OnFrame() {
+    if (timeUp) return;
+    time -= world().time().deltaTime;
+    if (timerText) timerText->SetText(Format(time));
+    if (time > 0) return;
+    timeUp = true;
+    if (LocalGameManager* game = LocalGameManager::instance.get())
+        game->Fail(LevelFailReason::timeUp);
+}
+
+}  // namespace ironhawk
