@@ -277,6 +277,7 @@ void SemiMission::OnCompleteCurrentMission() {
         return;
     }
     if (aiMission && drug) drug->Reset();
+    StopClock();
     ih::Callback<> callback = std::move(callNextMissionOnCompletion);
     callNextMissionOnCompletion = {};
     isActive = false;
@@ -309,6 +310,13 @@ void SemiMission::WatchVideo() {
 void SemiMission::OnMissionFail() {
     callNextMissionOnCompletion = {};
     isActive = false;
+    StopClock();
+}
+
+// A countdown left running after its stage would fail the level that the stage won or left.
+void SemiMission::StopClock() {
+    if (!hasTimeLimit) return;
+    if (TimeManager* clock = TimeManager::instance.get()) clock->TurnOff();
 }
 
 void SemiMission::OnFrame() {

@@ -60,6 +60,7 @@ public:
 private:
     void Finish();
     void RestorePlayerHealth();
+    void StopClock();
 };
 
 }  // namespace ironhawk

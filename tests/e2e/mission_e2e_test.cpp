@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -251,6 +252,61 @@ TEST(MissionEndToEnd, LeftAloneTheReachLevelRunsOutOfTimeAndFailsWithoutARevive)
     EXPECT_EQ(run.Count(Log("Fail")), 1u) << "the clock fails the level once";
     EXPECT_EQ(run.Count({{"ev", "prefs.set"}, {"key", "CurrentScene"}}), 0u);
     run.NoErrors();
+}
+
+// Mission data a designer got wrong in a copy of the shipped content: validate names each
+// problem with its file and JSON path and fails.
+TEST(MissionEndToEnd, ValidateRefusesBrokenMissionDataWithItsPath) {
+    const fs::path copy =
+        fs::temp_directory_path() / ("ih_mission_validate_" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(kSource + "/content", copy, fs::copy_options::recursive);
+    const fs::path file = copy / "scenes/GamePlayWithBike.json";
+    json scene;
+    {
+        std::ifstream in(file);
+        scene = json::parse(in);
+    }
+    // Finds the component with that id anywhere and returns its JSON path.
+    std::function<std::string(json&, const std::string&, const std::string&, json**)> find =
+        [&](json& entities, const std::string& at, const std::string& id,
+            json** out) -> std::string {
+        for (size_t i = 0; i < entities.size(); ++i) {
+            json& e = entities[i];
+            const std::string here = at + "/" + std::to_string(i);
+            for (size_t c = 0; c < e.value("components", json::array()).size(); ++c)
+                if (e["components"][c].value("id", "") == id) {
+                    *out = &e["components"][c];
+                    return here + "/components/" + std::to_string(c);
+                }
+            if (e.contains("children")) {
+                const std::string p = find(e["children"], here + "/children", id, out);
+                if (!p.empty()) return p;
+            }
+        }
+        return "";
+    };
+    json* enemies = nullptr;
+    json* chase = nullptr;
+    const std::string enemiesPath = find(scene["entities"], "/entities", "stage.enemies", &enemies);
+    const std::string chasePath = find(scene["entities"], "/entities", "stage.chase", &chase);
+    ASSERT_TRUE(enemies && chase);
+    (*enemies)["totalEnemiesToSpawn"] = 9;
+    (*chase)["missionType"] = "Chasing";
+    std::ofstream(file) << scene.dump(2);
+    fixtures::ChildResult r = fixtures::Ironhawk({"validate", "--content", copy.string()});
+    fs::remove_all(copy);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("scenes/GamePlayWithBike.json: " + enemiesPath +
+                         "/position: 5 spawn positions for totalEnemiesToSpawn 9; expected at "
+                         "least as many positions"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("scenes/GamePlayWithBike.json: " + chasePath +
+                         "/missionType: expected \"Enemies\", \"Chase\", "
+                         "\"MissionReach\" or \"MissionCapture\", found \"Chasing\""),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

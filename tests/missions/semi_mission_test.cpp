@@ -197,6 +197,24 @@ TEST_F(Stages, AReachStageCompletesWhenTheRobotAndTheEagleHaveTouchedEveryPointA
     EXPECT_EQ(kit->currentHealth, 40);
 }
 
+TEST_F(Stages, AStageWithATimeLimitRunsTheClockAndStopsItWhenItIsWon) {
+    SemiMission* s = StartStage(
+        "MissionReach", 1, R"("totalEnemiesToSpawn": 1, "hasTimeLimit": true, "startTime": 5)");
+    ih::Entity* display = Any("Display");
+    EXPECT_TRUE(display->activeSelf());
+    Targets(s)[0]->SetActive(false);  // reached
+    EXPECT_TRUE(RunUntil(3.1, [&] { return !s->isActive; }));
+    EXPECT_FALSE(display->activeSelf()) << "won with 2 s left: the clock stops";
+    Run(4);
+    EXPECT_EQ(LogCount("Fail"), 0u) << "no time-up after the win";
+
+    // A stage without a limit hides the clock at its start.
+    display->SetActive(true);
+    s->hasTimeLimit = false;
+    s->StartMission(ih::Callback<>::Bind(counter, &Counter::Hit), "MissionReach");
+    EXPECT_FALSE(display->activeSelf());
+}
+
 TEST_F(Stages, ACaptureStageWaitsForItsLastCivilianThenCompletes) {
     SemiMission* s = StartStage("MissionCapture", 3, R"("totalEnemiesToSpawn": 2)");
     std::vector<ih::Entity*> t = Targets(s);
