@@ -2,7 +2,6 @@
 // comes back at the same frame; the state hash tells runs apart by one small axis difference.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -11,6 +10,7 @@
 #include "app/script.h"
 #include "app_fixtures.h"
 #include "engine/runtime/state_hash.h"
+#include "fixtures/input_snapshot.h"
 
 using namespace ih;
 using namespace apptest;
@@ -22,31 +22,7 @@ const char* kFirst = R"({"entities": [
     {"name": "Local", "components": [{"type": "Recorder", "name": "local"}],
      "children": [{"name": "Button", "components": [{"type": "Recorder", "name": "button"}]}]}]})";
 
-std::string Hex(float v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%a", double(v));
-    return b;
-}
-
-// Everything a frame can read of the input, exactly.
-std::string Snapshot(const Input& in) {
-    std::string s;
-    for (const char* name : {"W", "A", "Q", "Space", "Escape"}) {
-        const Name k = Name::Of(name);
-        s += std::string(name) + ":" + (in.GetKey(k) ? "h" : "-") + (in.GetKeyDown(k) ? "d" : "-") +
-             (in.GetKeyUp(k) ? "u" : "-") + " ";
-    }
-    for (const char* a : {"Horizontal", "Vertical", "H1"}) s += std::string(a) + "=" + Hex(in.GetAxis(Name::Of(a))) + " ";
-    s += "ptr=" + Hex(in.pointerPosition().x) + "," + Hex(in.pointerPosition().y) + " ";
-    for (int b = 0; b < 3; ++b)
-        s += std::string("b") + char('0' + b) + (in.GetPointerButton(b) ? "h" : "-") + (in.GetPointerDown(b) ? "d" : "-") +
-             (in.GetPointerUp(b) ? "u" : "-") + " ";
-    for (const Touch& t : in.touches())
-        s += "t" + std::to_string(t.id) + ":" + std::to_string(int(t.phase)) + "@" + Hex(t.position.x) + "," +
-             Hex(t.position.y) + " ";
-    s += "screen=" + Hex(in.screenSize().x) + "x" + Hex(in.screenSize().y);
-    return s;
-}
+using fixtures::InputSnapshot;
 
 Touch T(int id, float x, float y, Touch::Phase p) { return Touch{id, {x, y}, p}; }
 
@@ -131,7 +107,7 @@ TEST_F(Record, EveryInputFromTheWindowOrAScriptReplaysFrameForFrame) {
             if (window.count(f)) window[f](h->input());
             script->Apply(*h);
             h->world().RunFrame(1.f / 60);
-            live.push_back(Snapshot(h->input()));
+            live.push_back(InputSnapshot(h->input()));
         }
         std::string error;
         ASSERT_TRUE(rec.Write(file, "a note", &error)) << error;
@@ -147,7 +123,7 @@ TEST_F(Record, EveryInputFromTheWindowOrAScriptReplaysFrameForFrame) {
         script->Apply(*h);
         if (script->quitRequested()) break;
         h->world().RunFrame(1.f / 60);
-        replayed.push_back(Snapshot(h->input()));
+        replayed.push_back(InputSnapshot(h->input()));
     }
     ASSERT_EQ(replayed.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(replayed[i], live[i]) << "frame " << i + 1;

@@ -7,37 +7,15 @@
 #include "app/play_keys.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "fixtures/sdl_events.h"
 
 namespace {
 
 using namespace ih;
 
-SDL_Event Key(SDL_Keycode k, bool down, bool repeat = false) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = k;
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
-}
-
-SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x, e.motion.y = y, e.motion.which = which;
-    } else {
-        e.button.x = x, e.button.y = y, e.button.button = button, e.button.which = which;
-    }
-    return e;
-}
-
-SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x, e.tfinger.y = y;
-    return e;
-}
+using fixtures::Finger;
+using fixtures::Key;
+using fixtures::Mouse;
 
 class PlayInputTest : public ::testing::Test {
 protected:

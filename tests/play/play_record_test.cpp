@@ -12,7 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/host.h"
+#include "app/input_recorder.h"
+#include "app/play_input.h"
+#include "app/script.h"
 #include "fixtures/child_process.h"
+#include "fixtures/input_snapshot.h"
+#include "fixtures/sdl_events.h"
 
 namespace {
 
@@ -21,6 +27,7 @@ using json = nlohmann::json;
 
 const std::string kExe = std::string(IH_BINARY_DIR) + "/src/app/ironhawk";
 const std::string kContent = std::string(IH_SOURCE_DIR) + "/content";
+const std::string kFixture = std::string(IH_SOURCE_DIR) + "/tests/fixtures/play";
 
 struct Dir {
     fs::path root = fs::temp_directory_path() / ("ih_record_" + std::to_string(::getpid()));
@@ -94,6 +101,95 @@ TEST(PlayRecord, AScriptedWindowSessionReplaysHeadlessToTheSameStateHashes) {
     for (const char* part : {R"("click":"Canvas/HUD/Pause")", R"("send":{"to":"type:HEnemy")", R"("hold":"W","frames":30)",
                              R"("touch":{"move":[220.0,210.0],"id":0})", R"({"frame":180,"quit":true)"})
         EXPECT_NE(text.str().find(part), std::string::npos) << part << "\n" << text.str();
+}
+
+std::unique_ptr<ih::Host> FixtureHost(const fs::path& data) {
+    ih::HostOptions o;
+    o.content = kFixture;
+    o.data = data;
+    std::vector<std::string> errors;
+    auto h = ih::Host::Create(o, errors);
+    EXPECT_TRUE(h) << (errors.empty() ? "" : errors[0]);
+    if (h) {
+        EXPECT_TRUE(h->scenes().LoadNow("PlayTest", errors));
+    }
+    return h;
+}
+
+// The window's input without a window: events through PlayInput into a recorded run, the
+// record replayed in another run; each frame reads the same input in both.
+TEST(PlayRecord, WindowEventsReplayFrameForFrame) {
+    using fixtures::Finger;
+    using fixtures::Key;
+    using fixtures::Mouse;
+    Dir d;
+    ih::PlayInput play;
+    play.SetScreen({1280, 720});
+    const ih::ScreenStick left = play.stick(0), right = play.stick(1);
+    const int lx = int(left.center.x), ly = 720 - int(left.center.y), r = int(left.radius);
+    const float rx = right.center.x / 1280, ry = 1 - right.center.y / 720;
+    const std::vector<std::vector<SDL_Event>> frames = {
+        {Mouse(SDL_MOUSEMOTION, 100, 50)},
+        {Key(SDLK_w, true), Key(SDLK_d, true), Mouse(SDL_MOUSEBUTTONDOWN, 640, 300)},
+        {Key(SDLK_SPACE, true), Key(SDLK_SPACE, false), Mouse(SDL_MOUSEMOTION, 650, 310)},
+        {Key(SDLK_w, false), Mouse(SDL_MOUSEBUTTONDOWN, 650, 310, SDL_BUTTON_RIGHT), Finger(SDL_FINGERDOWN, 11, 0.5f, 0.25f)},
+        {Finger(SDL_FINGERMOTION, 11, 0.55f, 0.3f), Finger(SDL_FINGERDOWN, 12, 0.25f, 0.5f)},
+        {},
+        {Mouse(SDL_MOUSEBUTTONUP, 650, 310), Finger(SDL_FINGERUP, 11, 0.56f, 0.3f), Key(SDLK_d, false)},
+        // A drag on the left stick: axes of no round value, a press the interface never sees.
+        {Mouse(SDL_MOUSEBUTTONDOWN, lx, ly), Mouse(SDL_MOUSEMOTION, lx + r / 3, ly - r / 7)},
+        {Mouse(SDL_MOUSEMOTION, lx - r / 5, ly + r / 9), Finger(SDL_FINGERDOWN, 13, rx, ry)},
+        {Finger(SDL_FINGERMOTION, 13, rx + 0.01f, ry - 0.013f), Mouse(SDL_MOUSEBUTTONUP, lx, ly)},
+        {Finger(SDL_FINGERUP, 13, rx, ry), Finger(SDL_FINGERUP, 12, 0.25f, 0.5f), Key(SDLK_ESCAPE, true)},
+        {Key(SDLK_ESCAPE, false), Mouse(SDL_MOUSEBUTTONUP, 650, 310, SDL_BUTTON_RIGHT), Key(SDLK_a, true)},
+        {},
+        {Finger(SDL_FINGERDOWN, 14, 0.1f, 0.1f), Finger(SDL_FINGERUP, 14, 0.1f, 0.1f)},  // within one frame
+        {},
+    };
+    const fs::path file = d.root / "record.json";
+    std::vector<std::string> live, replayed;
+    {
+        auto h = FixtureHost(d.root / "data1");
+        ih::InputRecorder rec(h->world(), h->input(), nullptr);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            if (f == 12) play.SetScreen({800, 600});  // the window is resized
+            for (const SDL_Event& e : frames[f]) play.Handle(e);
+            play.Apply(h->input());
+            h->world().RunFrame(1.f / 60);
+            live.push_back(fixtures::InputSnapshot(h->input()));
+        }
+        std::string error;
+        ASSERT_TRUE(rec.Write(file, "", &error)) << error;
+    }
+    auto h = FixtureHost(d.root / "data2");
+    std::vector<std::string> errors;
+    auto script = ih::Script::Load(file, h->content(), h->scenes().build(), errors);
+    ASSERT_TRUE(script) << errors[0];
+    script->Attach(*h);
+    for (;;) {
+        script->Apply(*h);
+        if (script->quitRequested()) break;
+        h->world().RunFrame(1.f / 60);
+        replayed.push_back(fixtures::InputSnapshot(h->input()));
+    }
+    ASSERT_EQ(replayed.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(replayed[i], live[i]) << "frame " << i + 1;
+    // The session did reach every kind of input.
+    const std::string all = [&] {
+        std::string s;
+        for (auto& l : live) s += l + "\n";
+        return s;
+    }();
+    for (const char* seen : {"W:hd-", "Space:hd-", "b1hd-", "t0:0@", "t0:1@", "t1:0@", "t0:3@", "Escape:hd-",
+                             "screen=0x1.9p+9x0x1.2cp+9", "Horizontal=0x1p+0"})
+        EXPECT_NE(all.find(seen), std::string::npos) << seen;
+    bool stick = false;  // an axis value that only a stick's drag gives
+    for (auto& l : live) {
+        const size_t at = l.find("Horizontal=") + 11;
+        const std::string v = l.substr(at, l.find(' ', at) - at);
+        stick |= v != "0x0p+0" && v != "0x1p+0" && v != "-0x1p+0";
+    }
+    EXPECT_TRUE(stick) << all;
 }
 
 TEST(PlayRecord, BadRecordAndHashArgumentsAreClearErrors) {
