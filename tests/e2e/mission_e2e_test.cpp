@@ -1,7 +1,8 @@
 // The mission levels end to end: the ironhawk command run as a child process on the shipped
 // content, each level stored as the scenario to play, a script that plays it through the
 // controls and targeted "send" steps, and the trace read back in order.
-//   enemies: walks and fires, then "TakeDamage" 1000 to every HumanoidAi after each wave;
+//   enemies: walks, aims and fires at a gunman, then "TakeDamage" 1000 to every HumanoidAi
+//   after each wave;
 //   chase: walks, then "TakeDamage" 1000 to every EnemyCarHealthSystem;
 //   reach: only the Vertical axis: the robot walks through the three checkpoints;
 //   capture: walks, then "TakeDamage" 1000 to every CivilianAiController;
@@ -171,6 +172,8 @@ TEST(MissionEndToEnd, EnemiesInWavesFallAndTheLevelCompletes) {
     for (int i = 0; i < 3; ++i)
         w.NextLog("Stage Street Gunmen: Enemies target 'Soldier' at position ");
     w.Next({{"ev", "script"}, {"do", "call"}});
+    // The seeded draw puts a gunman in the middle of the road, in the robot's sights.
+    EXPECT_GE(w.CountBefore({{"ev", "shot"}, {"hit", "Soldier"}}, {{"ev", "script"}, {"do", "send"}}), 3u);
     w.Next({{"ev", "script"}, {"do", "send"}});
     const json& wave1 = w.Next(Log("Stage Street Gunmen: wave 1 of 2, 2 enemies"));
     EXPECT_NEAR(wave1["t"].get<double>(), 13.0, 0.05)
