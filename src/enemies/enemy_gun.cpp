@@ -48,8 +48,9 @@ ih::Routine EnemyGun::MuzzleFlash() {
 }
 
 void EnemyGun::Shoot() {
-    // Checked here too: the ship may have sunk after this frame's aiming.
-    if (!shootTrue || (Dead() && !FiresWhileDead())) return;
+    // A switched-off gun (its scenario ended) is silent: the repeating call outlives activity.
+    // Death is checked here too: the ship may have sunk after this frame's aiming.
+    if (!IsActiveAndEnabled() || !shootTrue || (Dead() && !FiresWhileDead())) return;
     ih::Entity* player = target.get();
     if (!player || !rayOrign) return;
     auto cast = ih::Linecast(world(), rayOrign->position(), AimPoint(*player), uint32_t(layermask));

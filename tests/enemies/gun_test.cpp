@@ -271,6 +271,20 @@ TEST_F(Guns, ASunkShipsTurretFallsSilentAtOnceEvenBeforeItsNextAim) {
     EXPECT_EQ(sunk, 1);
 }
 
+// The repeating shot outlives a switched-off object (a scenario that ended switches its guns
+// off before they are removed); a switched-off gun stays silent all the same.
+TEST_F(Guns, ASwitchedOffGunDoesNotFire) {
+    LoadGuns(false);
+    PlaceAt(aa, 20);
+    Run(1.1);
+    ASSERT_EQ(ShotsBy("AA"), 1u);
+    aa->entity()->SetActive(false);
+    Run(2);
+    EXPECT_EQ(ShotsBy("AA"), 1u);
+    EXPECT_EQ(player()->GetComponent<DamageProbe>()->received.size(), 1u);
+    EXPECT_TRUE(Lines({{"ev", "log"}, {"level", "warning"}}).empty());
+}
+
 TEST_F(Guns, ADeadTrucksGunNeverFires) {
     LoadGuns(false);
     PlaceAt(truckGun, 20);
