@@ -186,15 +186,25 @@ ojson InputRecorder::Finish(const std::string& note) const {
 
 bool InputRecorder::Write(const std::filesystem::path& file, const std::string& note, std::string* error) const {
     const ojson doc = Finish(note);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out << "{\"steps\": [\n";
-        const auto& steps = doc["steps"];
-        for (size_t i = 0; i < steps.size(); ++i) out << "  " << steps[i].dump() << (i + 1 < steps.size() ? ",\n" : "\n");
-        out << "]}\n";
-        out.flush();
+    // Beside the file, then over it: a crash while writing leaves the last complete record.
+    const std::filesystem::path part = file.string() + ".part";
+    bool ok = false;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out << "{\"steps\": [\n";
+            const auto& steps = doc["steps"];
+            for (size_t i = 0; i < steps.size(); ++i)
+                out << "  " << steps[i].dump() << (i + 1 < steps.size() ? ",\n" : "\n");
+            out << "]}\n";
+            out.flush();
+            ok = bool(out);
+        }
     }
-    if (!out) {
+    std::error_code ec;
+    if (ok) std::filesystem::rename(part, file, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(part, ec);
         if (error) *error = "cannot write the record to " + file.string();
         return false;
     }

@@ -34,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kMaxFrame = 0.1;      // a longer wall-clock frame (a stall, a drag) counts as this
 constexpr double kFrameCap = 1.0 / 60;  // frames are spaced at least this much
+constexpr long kRecordEvery = 300;      // frames between two writes of a record
 
 }  // namespace
 
@@ -142,6 +143,8 @@ int PlayCommand(const PlayArgs& a) {
         last = frameStart;
         w.RunFrame(float(dt));
         ++frames;
+        // Kept on disk as it grows: a session that ends in a crash is the one worth replaying.
+        if (recorder && frames % kRecordEvery == 0) finishRecord();
         if (host->scenes().failed()) {
             finishRecord();
             host->trace().Flush();

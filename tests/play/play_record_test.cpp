@@ -1,6 +1,9 @@
 // `ironhawk play --record` under a virtual X display, replayed by `ironhawk run --script`: the
 // replay reaches the same world state at every frame.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -190,6 +193,52 @@ TEST(PlayRecord, WindowEventsReplayFrameForFrame) {
         stick |= v != "0x0p+0" && v != "0x1p+0" && v != "-0x1p+0";
     }
     EXPECT_TRUE(stick) << all;
+}
+
+// A session killed on its way (as a crash ends it) has left its record of the frames so far.
+TEST(PlayRecord, AKilledSessionLeavesARecordThatReplays) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    Dir d;
+    std::ofstream(d.root / "session.json") << R"([{"at": 0.5, "axis": {"Vertical": 1}}, {"at": 600, "quit": true}])";
+    const fs::path record = d.root / "record.json";
+    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", kExe, "play", "--content",
+                                     kContent, "--scene", "GamePlayWithBike", "--data", (d.root / "data1").string(),
+                                     "--script", (d.root / "session.json").string(), "--record", record.string()};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Until the first record is on disk (or the child is gone, or the fixture's limit).
+    bool written = false;
+    int status = 0;
+    for (int i = 0; i < fixtures::kChildSeconds * 10 && !written; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        std::error_code ec;
+        written = fs::file_size(record, ec) > 0 && !ec;
+        if (!written) usleep(100000);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(written) << "no record was written while the session ran";
+    std::ifstream in(record);
+    const json doc = json::parse(in);
+    const json& last = doc["steps"].back();
+    EXPECT_EQ(last["quit"], true);
+    EXPECT_EQ(last["frame"].get<uint64_t>() % 300, 0u) << last.dump();
+    EXPECT_NE(doc.dump().find(R"({"axis":{"Vertical":1.0},"frame":30})"), std::string::npos) << doc.dump();
+    const auto r = Spawn({kExe, "run", "--content", kContent, "--scene", "GamePlayWithBike", "--data",
+                          (d.root / "data2").string(), "--script", record.string(), "--state-hash", "100", "--trace",
+                          (d.root / "replayed.jsonl").string()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(Hashes(d.root / "replayed.jsonl").back().first, last["frame"].get<uint64_t>());
 }
 
 TEST(PlayRecord, BadRecordAndHashArgumentsAreClearErrors) {
