@@ -6,83 +6,24 @@
 //   every 1.5 s; the player stands out of their range.
 // - BM_BattleshipFrame: the battleship scenario in full fight: its 4 ships (each with two
 //   turrets and a deck gun), 8 shore guns and 10 shore guards all firing at the eagle.
-#include "shell/all_types.h"
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <functional>
-#include <memory>
 
 #include "alloc_counter.h"
 #include "enemies/boat_script.h"
 #include "enemies/enemy_gun.h"
 #include "enemies/h_enemy.h"
-#include "engine/anim/animation_system.h"
-#include "engine/audio/audio_system.h"
-#include "engine/core/content.h"
-#include "engine/input/input.h"
-#include "engine/nav/nav_system.h"
-#include "engine/physics/physics_system.h"
-#include "engine/runtime/prefs.h"
-#include "engine/runtime/trace.h"
-#include "engine/ui/ui_system.h"
-#include "engine/video/video.h"
+#include "gameplay_world.h"
 #include "missions/pool_man.h"
 #include "missions/scene_pool_manager_for_enemies.h"
 #include "player/jet_controller.h"
+#include "shell/local_game_manager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+void Run(bench::GameplayWorld& game, float seconds) { game.Frames(int(seconds * 60)); }
 
-void RegisterTypes() { ironhawk::RegisterAllTypes(); }
-
-struct Game {
-    fs::path data = fs::temp_directory_path() / ("ih_bench_scenario_" + std::to_string(::getpid()));
-    ih::ContentLibrary lib;
-    std::unique_ptr<ih::World> world;
-
-    // `prepare` runs on the store before the scene loads.
-    explicit Game(const std::function<void(ih::Prefs&)>& prepare = {}) {
-        RegisterTypes();
-        ih::InstallLog("warning");
-        std::vector<std::string> errors;
-        const fs::path content = fs::path(IH_SOURCE_DIR) / "content";
-        lib.Load(content, errors);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        ih::RunStatics::ResetAll();
-        world = std::make_unique<ih::World>(1);
-        world->MakeCurrent();
-        std::string err;
-        world->AddSystem<ih::Input>();
-        world->AddSystem<ih::UiSystem>();
-        auto* prefs = world->AddSystem<ih::Prefs>(ih::Store::Open(data / "prefs.sqlite", &err));
-        if (prepare) prepare(*prefs);
-        ih::InstallPhysics(*world);
-        ih::InstallNav(*world, content);
-        ih::InstallAnimation(*world);
-        ih::InstallAudio(*world);
-        ih::InstallVideo(*world, &lib);
-        const auto doc = ih::ReadJsonFile(content / "scenes/GamePlayWithBike.json", errors, "scene");
-        if (!errors.empty() || !ih::InstantiateScene(*world, lib, doc, "scenes/GamePlayWithBike.json", errors)) {
-            for (auto& e : errors) fprintf(stderr, "%s\n", e.c_str());
-            std::abort();
-        }
-        world->RunFrame(1 / 60.f);  // bakes the mesh
-    }
-    ~Game() {
-        world.reset();
-        fs::remove_all(data);
-    }
-    void Run(float seconds) {
-        for (int i = 0; i < int(seconds * 60); ++i) world->RunFrame(1 / 60.f);
-    }
-};
-
-struct GuardsGame : Game {
-    explicit GuardsGame(int guards) {
+struct GuardsGame : bench::GameplayWorld {
+    explicit GuardsGame(int guards) : GameplayWorld("scenario") {
         // A 10 x 10 grid, 5 m apart, south of the crossroad and clear of the buildings.
         auto* pool = ironhawk::ScenePoolManagerForEnemies::Instance();
         for (int i = 0; i < guards; ++i) {
@@ -99,7 +40,7 @@ struct GuardsGame : Game {
             e->SetActive(true);
         }
         // Past the scenario's start and every guard's first checks: steady play.
-        Run(10);
+        Run(*this, 10);
     }
 };
 
@@ -125,13 +66,10 @@ BENCHMARK(BM_GuardsFrame)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The eagle over the shore with the battleship scenario running; every gun and guard is given
 // the range to reach it, and the eagle cannot die, so all of them fire for as long as it runs.
-struct BattleshipGame : Game {
-    BattleshipGame()
-        : Game([](ih::Prefs& p) {
-              p.SetInt("Tu", 1);  // the session starts as the eagle
-              p.SetInt("CurrentScene", 1);
-          }) {
-        Run(4.2);  // the scenario switches on 4 s in
+struct BattleshipGame : bench::GameplayWorld {
+    BattleshipGame() : GameplayWorld("battleship", true) {
+        ironhawk::LocalGameManager::instance->currentScene = 1;  // read when the mission starts
+        Run(*this, 4.2);  // the scenario switches on 4 s in
         ih::Entity* eagle = world->Find("Eagle");
         auto* jet = eagle->GetComponent<ironhawk::JetController>();
         jet->maxHealth = jet->currentHealh = 1e6f;
@@ -139,7 +77,7 @@ struct BattleshipGame : Game {
         for (auto* g : world->FindObjectsOfType<ironhawk::EnemyGun>()) g->distanceToAttack = 1000;
         for (auto* g : world->FindObjectsOfType<ironhawk::HEnemy>())
             if (g->values) g->values->attackDistance = 1000;
-        Run(3);
+        Run(*this, 3);
     }
     // Stands in for the bullet effect's own return to the pool.
     void ReturnBullets() {
