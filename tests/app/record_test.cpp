@@ -115,16 +115,9 @@ TEST_F(Record, EveryInputFromTheWindowOrAScriptReplaysFrameForFrame) {
         EXPECT_EQ(std::make_tuple(local->total, local->damage), std::make_tuple(7, 3));
     }
     auto h = Make();
-    std::vector<std::string> errors;
-    auto script = Script::Load(file, h->content(), h->scenes().build(), errors);
-    ASSERT_TRUE(script) << errors[0];
-    script->Attach(*h);
-    for (;;) {
-        script->Apply(*h);
-        if (script->quitRequested()) break;
-        h->world().RunFrame(1.f / 60);
-        replayed.push_back(InputSnapshot(h->input()));
-    }
+    std::string error;
+    replayed = fixtures::ReplayInput(*h, file, &error);
+    ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(replayed.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(replayed[i], live[i]) << "frame " << i + 1;
     auto* local = h->world().Find("Local")->GetComponent<Recorder>();

@@ -165,16 +165,9 @@ TEST(PlayRecord, WindowEventsReplayFrameForFrame) {
         ASSERT_TRUE(rec.Write(file, "", &error)) << error;
     }
     auto h = FixtureHost(d.root / "data2");
-    std::vector<std::string> errors;
-    auto script = ih::Script::Load(file, h->content(), h->scenes().build(), errors);
-    ASSERT_TRUE(script) << errors[0];
-    script->Attach(*h);
-    for (;;) {
-        script->Apply(*h);
-        if (script->quitRequested()) break;
-        h->world().RunFrame(1.f / 60);
-        replayed.push_back(fixtures::InputSnapshot(h->input()));
-    }
+    std::string error;
+    replayed = fixtures::ReplayInput(*h, file, &error);
+    ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(replayed.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(replayed[i], live[i]) << "frame " << i + 1;
     // The session did reach every kind of input.
