@@ -10,4 +10,11 @@ EventManagerTamsel* EventManagerTamsel::Find(const ih::World& w) {
     return holder ? holder->GetComponent<EventManagerTamsel>() : nullptr;
 }
 
+void EventManagerTamsel::Raise(float damage, ih::Entity* source) {
+    const ih::Ref<ih::Entity> outer = raisedBy_;  // a listener may raise again
+    raisedBy_ = source;
+    genericHealthReducedEvent.Invoke(damage);
+    raisedBy_ = outer;
+}
+
 }  // namespace ironhawk

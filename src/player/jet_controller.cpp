@@ -189,8 +189,8 @@ void JetController::ApplyDamage(int32_t damage) {
         const float k = 2 * world().time().fixedDeltaTime;
         bar->SetFillAmount(bar->fillAmount() + (share - bar->fillAmount()) * k);
     }
-    if (EventManagerTamsel* events = eventManagerTamsel.get())
-        events->genericHealthReducedEvent.Invoke(share);
+    // The other forms lose the same hit points (not the share left), so all stay in step.
+    if (EventManagerTamsel* events = eventManagerTamsel.get()) events->Raise(float(damage), entity());
     if (currentHealh <= 0 && wasAlive) CheckAlive();
 }
 

@@ -17,4 +17,13 @@ struct PlayerHealth {
     int32_t currentHealth = 0;
 };
 
+struct Health {
+    IH_RECORD(Health)
+    static void Describe(ih::TypeBuilder<Health>& t) {
+        t.Field("totalHealth", &Health::totalHealth).Field("currentHealth", &Health::currentHealth);
+    }
+    int32_t totalHealth = 0;
+    int32_t currentHealth = 0;
+};
+
 }  // namespace ironhawk

@@ -4,7 +4,9 @@
 #include "player/event_manager_tamsel.h"
 #include "player/fly_player_shooter.h"
 #include "player/jet_controller.h"
+#include "player/player_health_bike.h"
 #include "player/player_manager.h"
+#include "player/player_state_manager.h"
 
 namespace ironhawk {
 
@@ -13,6 +15,11 @@ void RegisterPlayerTypes() {
     ih::Types().Add<JetController>();
     ih::Types().Add<FlyPlayerShooter>();
     ih::Types().Add<EventManagerTamsel>();
+    ih::Types().Add<PlayerStateManager>();
+    ih::Types().Add<PlayerHealthBike>();
+    ih::Types().Add<PlayerCarHealth>();
+    ih::Types().Add<HealthContainerGlobal>();
+    ih::Types().AddEnum<BikeState>({{"NORMAL", BikeState::NORMAL}, {"FLY", BikeState::FLY}});
     ih::Types().AddEnum<Player>(
         {{"robot", Player::robot}, {"car", Player::car}, {"bike", Player::bike}});
 }

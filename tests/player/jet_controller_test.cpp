@@ -118,7 +118,7 @@ TEST_F(JetTest, TheHitThatEndsTheEagleFailsTheLevelOnceAndLaterHitsAreIgnored) {
     world->SendMessage(&eagle(), "ApplyDamage", int32_t(5));
     EXPECT_EQ(jet().currentHealh, -5) << "below 0 hits are ignored";
     EXPECT_EQ(Logged("Fail"), 1u) << "one death, one failure";
-    EXPECT_EQ(got, (std::vector<float>{0.0f, -0.05f}));
+    EXPECT_EQ(got, (std::vector<float>{5, 5})) << "the other forms lose the hit points";
 }
 
 }  // namespace
