@@ -1,9 +1,9 @@
 // The battleship and truck convoy scenarios end to end: the ironhawk command on the shipped
 // content, a session that starts as the eagle on the scenario's index, flown by a script that
-// fires the launcher. What the script cannot aim it finishes with "TakeDamage" sends: the
-// battleship run's rockets sink one ship and the sends take the other ships and the guns; the
-// convoy run's rockets wreck the trucks that cross their line and the sends take the trucks
-// that drive by off it.
+// fires the launcher. The battleship run's rockets sink one ship; aiming at eleven targets
+// spread over the shore and the sea is beyond a script, so "TakeDamage" sends take the other
+// ships and the guns. The convoy run is won by the rockets alone: the eagle hovers with its
+// nose down and every truck that crosses their line is wrecked.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -116,27 +116,20 @@ TEST(GunScenariosEndToEnd, TheEagleWrecksConvoyTrucksWithRocketsUnderTheirFireAn
     w.Next({{"ev", "log"}, {"msg", "StartMission: scenario " + std::to_string(index) + " 'Scenario Convoy'"}});
     w.Next({{"ev", "log"}, {"msg", "Scenario Convoy: Mission Start :Convoy"}});
     w.Next({{"ev", "script"}, {"do", "call"}, {"target", "Canvas/HUD/EagleControls/Fire"}, {"op", "Press"}});
-    // Two trucks wrecked by rockets before the first send.
+    // Six trucks, two waves of three, each wrecked by the rocket that hits it; the third
+    // wreck empties the road and the next wave comes.
     const json wreck = {{"ev", "sound"}, {"source", truck}, {"op", "oneshot"}, {"clip", "clip.antiAirCraftSound"}};
-    const json send = {{"ev", "script"}, {"do", "send"}};
-    json lastByRocket;
-    for (int i = 0; i < 2; ++i) {
-        const json& rocket = w.Next({{"ev", "projectile"}, {"by", "Eagle"}, {"hit", truck}});
-        lastByRocket = w.Next(wreck);
-        EXPECT_EQ(lastByRocket["f"], rocket["f"]) << "one rocket wrecks a truck";
+    for (int i = 0; i < 6; ++i) {
+        const json& wrecked = w.Next(wreck);
+        EXPECT_EQ(Count(lines, {{"ev", "projectile"}, {"by", "Eagle"}, {"hit", truck}, {"f", wrecked["f"]}}), 1u)
+            << "wreck " << i << " by a rocket in its frame (later rockets on the wreck count for nothing)";
     }
-    for (const json& l : lines)
-        if (fixtures::Matches(l, send)) EXPECT_GT(l["f"], lastByRocket["f"]) << "wrecked by the launcher, not by a send";
+    EXPECT_EQ(Count(lines, wreck), 6u);
+    EXPECT_EQ(Count(lines, {{"ev", "script"}, {"do", "send"}}), 0u) << "no send: the launcher did it all";
 
     // The trucks' guns reached the eagle, every 2 s each.
     EXPECT_GE(Count(lines, {{"ev", "hit"}, {"by", truck + "/Gun"}, {"target", "Eagle"}, {"damage", 2}}), 3u);
     EXPECT_GE(Count(lines, {{"ev", "sound"}, {"source", truck + "/Gun"}, {"clip", "clip.truckFiring"}}), 3u);
-
-    // Six wrecks in all: the third of the first wave by a send, which empties the road and
-    // brings the second wave, and the three of the second wave by the last send.
-    EXPECT_EQ(Count(lines, wreck), 6u);
-    w.Next(send);
-    w.Next(send);
     ExpectLevelComplete(lines, w, {{"ev", "log"}, {"msg", "Scenario Convoy: Mission End:Convoy"}});
 }
 
