@@ -51,14 +51,19 @@ int ValidateCommand(const std::string& content) {
     ContentLibrary lib;
     lib.Load(root, errors);
     // Every scene file, in the build list or not, into a world that never runs a hook.
+    // Nothing here may throw: a symlink loop or an odd name is reported by the file it concerns.
     std::vector<fs::path> scenes;
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(root / "scenes", ec))
-        if (e.path().extension() == ".json") scenes.push_back(e.path());
+    fs::directory_iterator it(root / "scenes", ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") scenes.push_back(it->path());
+    if (ec && ec != std::errc::no_such_file_or_directory) errors.push_back("scenes: cannot be listed: " + ec.message());
     std::sort(scenes.begin(), scenes.end());
-    for (auto& name : build.scenes)
-        if (!fs::exists(root / "scenes" / (name + ".json")))
+    for (auto& name : build.scenes) {
+        std::error_code sec;
+        if (!fs::exists(fs::symlink_status(root / "scenes" / (name + ".json"), sec)))
             errors.push_back("build.json: scene \"" + name + "\" has no file scenes/" + name + ".json");
+    }
     for (auto& f : scenes) {
         World scratch;
         scratch.BeginBatch();

@@ -30,9 +30,7 @@ struct Codec<AnimatorValue> {
     static void Load(AnimatorValue& m, const json& j, LoadContext& ctx) {
         if (j.is_boolean())
             m.v = j.get<bool>() ? 1.0f : 0.0f;
-        else if (j.is_number() && std::isfinite(j.get<double>()))
-            m.v = j.get<float>();
-        else
+        else if (!JsonFloat(j, m.v))
             Expect(ctx, Kind(), j);
     }
     static void Copy(AnimatorValue& d, const AnimatorValue& s, CopyContext&) { d = s; }

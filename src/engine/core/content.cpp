@@ -3,34 +3,86 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace ih {
 
 namespace fs = std::filesystem;
 
-json ReadJsonFile(const fs::path& file, std::vector<std::string>& errors, const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(label + ": cannot be read");
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) {
-        // Parse again with exceptions for the position of the fault.
-        try {
-            const json again = json::parse(ss.str());
-            (void)again;
-        } catch (const json::parse_error& e) {
-            errors.push_back(label + ": not valid JSON: " + e.what());
-            return nullptr;
+namespace {
+
+// The deepest nesting of arrays and objects in `text`, or the byte where it first passes
+// `limit`; counted before parsing so a hostile file never reaches a recursive walk.
+size_t DepthFault(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        errors.push_back(label + ": not valid JSON");
+    }
+    return std::string_view::npos;
+}
+
+// "[json.exception.parse_error.101] parse error at line 1, column 2: …" without the tag.
+std::string ParseMessage(const std::string& what) {
+    if (what.rfind("[json.exception.", 0) == 0)
+        if (size_t end = what.find("] "); end != std::string::npos) return what.substr(end + 2);
+    return what;
+}
+
+}  // namespace
+
+json ParseJsonText(std::string_view text, std::vector<std::string>& errors, const std::string& label) {
+    if (size_t at = DepthFault(text, kMaxJsonDepth); at != std::string_view::npos) {
+        errors.push_back(label + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                         " arrays and objects (at byte " + std::to_string(at) + ")");
         return nullptr;
     }
-    return j;
+    // Exceptions for the position of the fault; a number beyond double range is an
+    // out_of_range error, not a parse_error.
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        errors.push_back(label + ": not valid JSON: " + ParseMessage(e.what()));
+    }
+    return nullptr;
+}
+
+std::vector<fs::path> ListJsonFiles(const fs::path& dir, std::vector<std::string>& errors,
+                                    const std::function<std::string(const fs::path&)>& label) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    // Every name ending in .json that is not a folder: ReadJsonFile then refuses what is not
+    // a regular file (a FIFO, a symlink loop) by name, instead of it being skipped unseen.
+    fs::recursive_directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code tec;
+        if (it->path().extension() == ".json" && !it->is_directory(tec)) out.push_back(it->path());
+    }
+    if (ec) errors.push_back(label(dir) + ": cannot be listed: " + ec.message());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+json ReadJsonFile(const fs::path& file, std::vector<std::string>& errors, const std::string& label) {
+    std::string text, why;
+    if (ReadRegularFile(file, text, why) != FileRead::Ok) {
+        errors.push_back(label + ": cannot be read: " + why);
+        return nullptr;
+    }
+    return ParseJsonText(text, errors, label);
 }
 
 // Reads one file's entities into a world: pass one creates every entity and component and
@@ -143,12 +195,18 @@ public:
         if (j.contains("children")) {
             PathScope p(*this, "children");
             const json& ch = j["children"];
-            if (!ch.is_array()) Expect(*this, "array", ch);
-            else
+            if (!ch.is_array()) {
+                Expect(*this, "array", ch);
+            } else if (!ch.empty() && depth_ + 1 >= kMaxEntityDepth) {
+                Error("entities nest deeper than " + std::to_string(kMaxEntityDepth) + " levels");
+            } else {
+                ++depth_;
                 for (size_t i = 0; i < ch.size(); ++i) {
                     PathScope pi(*this, std::to_string(i));
                     CreateEntity(ch[i], e);
                 }
+                --depth_;
+            }
         }
         return e;
     }
@@ -211,6 +269,7 @@ private:
     std::string file_;
     std::vector<std::string>& errors_;
     int count_ = 0;
+    int depth_ = 0;  // of the entity being read, below its root
     std::unordered_map<std::string, Object*> ids_;
     std::vector<PendingFields> pendingFields_;
 };
@@ -373,17 +432,14 @@ bool ContentLibrary::BuildTemplate(Template& t, std::vector<std::string>& errors
 bool ContentLibrary::Load(const fs::path& folder, std::vector<std::string>& errors) {
     folder_ = folder;
     const size_t before = errors.size();
-    auto files = [&](const fs::path& dir) {
-        std::vector<fs::path> out;
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) return out;
-        for (auto& e : fs::recursive_directory_iterator(dir, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path());
-        std::sort(out.begin(), out.end());
-        return out;
-    };
     // Messages name files as the other content messages do: relative to the content folder.
     auto label = [&](const fs::path& p) { return p.lexically_relative(folder).generic_string(); };
+    auto files = [&](const fs::path& dir) {
+        std::vector<std::string> listErrors;
+        std::vector<fs::path> out = ListJsonFiles(dir, listErrors, label);
+        errors.insert(errors.end(), listErrors.begin(), listErrors.end());
+        return out;
+    };
     // Templates and assets may name each other: register every template, create and read
     // every asset, then build the templates.
     std::vector<Template*> pending;
@@ -391,7 +447,7 @@ bool ContentLibrary::Load(const fs::path& folder, std::vector<std::string>& erro
         json doc = ReadJsonFile(f, errors, label(f));
         if (doc.is_null()) continue;
         auto t = std::make_unique<Template>();
-        t->name_ = fs::relative(f, folder / "templates").replace_extension().generic_string();
+        t->name_ = f.lexically_relative(folder / "templates").replace_extension().generic_string();
         t->file_ = label(f);
         t->doc_ = std::move(doc);
         pending.push_back(t.get());

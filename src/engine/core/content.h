@@ -7,6 +7,7 @@
 // "components": [{"type": T, "id", "enabled", fields…}], "children": [entity, …]}.
 // Loading validates everything and reports "file: /json/path: what was expected, found".
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -95,9 +96,22 @@ private:
     std::vector<Asset*> assetOrder_;
 };
 
-// Reads a JSON file; null and an error on failure.
+// How deep arrays and objects may nest in any JSON file read (content, settings, scripts).
+inline constexpr int kMaxJsonDepth = 256;
+// How deep entities may nest through "children".
+inline constexpr int kMaxEntityDepth = 64;
+
+// Parses JSON text; null and an error naming `label` when it is not JSON, holds a number
+// beyond double range or nests deeper than kMaxJsonDepth.
+json ParseJsonText(std::string_view text, std::vector<std::string>& errors, const std::string& label);
+// Reads a JSON file, which must be a regular file (see file_read.h); null and an error on failure.
 json ReadJsonFile(const std::filesystem::path& file, std::vector<std::string>& errors,
                   const std::string& label);
+
+// The files named *.json under `dir` (any depth, sorted), whatever they are; a folder that
+// cannot be walked is an error named by `label`. No folder is no files.
+std::vector<std::filesystem::path> ListJsonFiles(const std::filesystem::path& dir, std::vector<std::string>& errors,
+                                                 const std::function<std::string(const std::filesystem::path&)>& label);
 
 // Creates the entities of a scene document in the world, in file order, and runs their
 // creation and enable hooks (unless the world is inside a batch). On any error nothing is

@@ -53,8 +53,18 @@ static bool BindEntry(Object* target, const std::string& opName, const json* arg
                 switch (op.arg) {
                     case ArgKind::None: ok = false; break;
                     case ArgKind::Bool: ok = arg->is_boolean(); if (ok) a = arg->get<bool>(); break;
-                    case ArgKind::Int: ok = arg->is_number_integer(); if (ok) a = arg->get<int32_t>(); break;
-                    case ArgKind::Float: ok = arg->is_number(); if (ok) a = arg->get<float>(); break;
+                    case ArgKind::Int: {
+                        int32_t v = 0;
+                        ok = JsonInt32(*arg, v);
+                        if (ok) a = v;
+                        break;
+                    }
+                    case ArgKind::Float: {
+                        float v = 0;
+                        ok = JsonFloat(*arg, v);
+                        if (ok) a = v;
+                        break;
+                    }
                     case ArgKind::String: ok = arg->is_string(); if (ok) a = arg->get<std::string>(); break;
                     case ArgKind::Object:
                         if (arg->is_string()) {

@@ -1,6 +1,8 @@
 #pragma once
 // How each kind of field is read from JSON, copied and dumped. One Codec<M> per member type.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,28 @@ inline void Expect(LoadContext& ctx, const char* what, const json& j) {
     ctx.Error(std::string("expected ") + what + ", found " + Found(j));
 }
 
+// A JSON number as a 32-bit integer; false when it is not an integer or out of range (an
+// unsigned 2^64-1 must not read as -1).
+inline bool JsonInt32(const json& j, int32_t& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > uint64_t(INT32_MAX)) return false;
+    } else if (!j.is_number_integer() || j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
+        return false;
+    }
+    out = j.get<int32_t>();
+    return true;
+}
+
+// A JSON number as a finite float; false for anything a float cannot hold (1e39 would be
+// infinity).
+inline bool JsonFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::abs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(d);
+    return true;
+}
+
 template <>
 struct Codec<bool> {
     static const char* Kind() { return "boolean"; }
@@ -45,9 +69,7 @@ template <>
 struct Codec<int32_t> {
     static const char* Kind() { return "integer"; }
     static void Load(int32_t& m, const json& j, LoadContext& ctx) {
-        if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX)
-            m = j.get<int32_t>();
-        else Expect(ctx, "32-bit integer", j);
+        if (!JsonInt32(j, m)) Expect(ctx, "32-bit integer", j);
     }
     static void Copy(int32_t& d, const int32_t& s, CopyContext&) { d = s; }
     static void Save(const int32_t& m, json& j) { j = m; }
@@ -57,7 +79,8 @@ template <>
 struct Codec<float> {
     static const char* Kind() { return "number"; }
     static void Load(float& m, const json& j, LoadContext& ctx) {
-        if (j.is_number() && std::isfinite(j.get<double>())) m = j.get<float>();
+        if (JsonFloat(j, m)) return;
+        if (j.is_number()) ctx.Error("expected finite number within float range, found " + j.dump());
         else Expect(ctx, "finite number", j);
     }
     static void Copy(float& d, const float& s, CopyContext&) { d = s; }
@@ -83,11 +106,10 @@ inline bool LoadFloats(float* out, const json& j, LoadContext& ctx, const char* 
         return false;
     }
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) {
+        if (!JsonFloat(j[i], out[i])) {
             Expect(ctx, what, j);
             return false;
         }
-        out[i] = j[i].get<float>();
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/field_codec.h"
 #include "engine/core/log.h"
 #include "engine/runtime/settings.h"
 
@@ -32,8 +33,8 @@ void ReadUnitId(const Settings& s, const char* key, std::string& out) {
 void ReadSeconds(const nlohmann::json& obj, const std::string& where, const char* key, float& out) {
     auto it = obj.find(key);
     if (it == obj.end()) return;
-    if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0) {
-        out = it->get<float>();
+    if (float v = 0; JsonFloat(*it, v) && v >= 0) {
+        out = v;
         return;
     }
     log::Warning("settings {}/{}: expected seconds >= 0, found {}; using {}", where, key,

@@ -3,11 +3,13 @@
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/file_read.h"
 #include "engine/nav/nav_file_format.h"
 #include "engine/nav/nav_mesh.h"
 
@@ -59,12 +61,6 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
-bool FiniteAll(const float* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
 // File bytes are not aligned for these types: copy them out.
 template <class T>
 std::vector<T> Array(const uint8_t* p, int n) {
@@ -73,9 +69,29 @@ std::vector<T> Array(const uint8_t* p, int n) {
     return v;
 }
 
-// The sizes Detour derives from a tile header must add up to the data it was given, and
-// every index inside must point into its own array.
-bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::string* why) {
+// Coordinates beyond this are not a level; keeping every float well inside it keeps Detour's
+// arithmetic finite and its float-to-integer conversions in range.
+constexpr float kMaxCoord = 1e6f;
+// The smallest tile edge accepted: a query visits every tile its box touches, so tiles of a
+// few nanometres would have it loop for minutes.
+constexpr float kMinTileWidth = 0.25f;
+
+bool InRange(float v, float lo, float hi) {
+    return v >= lo && v <= hi;  // false for NaN
+}
+
+bool AllInRange(const float* v, int n, float lo, float hi) {
+    for (int i = 0; i < n; ++i)
+        if (!InRange(v[i], lo, hi)) return false;
+    return true;
+}
+
+// A tile is checked in full before Detour sees it: Detour trusts every count, index and
+// float of a tile, so the sizes it derives must add up to the data given, every index must
+// point into its own array, every float must be finite and inside the tile's bounds (with a
+// tile's width of slack), and every polygon must have a detail mesh with a boundary edge
+// (Detour's closest-point search dereferences the nearest boundary edge it finds).
+bool ValidTile(const uint8_t* data, int size, int x, int y, const dtNavMeshParams& params, std::string* why) {
     if (size < static_cast<int>(sizeof(dtMeshHeader))) return Fail(why, "tile smaller than header");
     dtMeshHeader h;
     std::memcpy(&h, data, sizeof(h));
@@ -89,13 +105,21 @@ bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::s
         if (c < 0 || c > kLimit) return Fail(why, "tile count out of range");
     if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount)
         return Fail(why, "tile has off-mesh connections");
-    if (h.polyCount < 1 || h.polyCount > maxPolys || h.vertCount < 3 || h.maxLinkCount < 1 ||
-        h.detailMeshCount != h.polyCount)
+    if (h.polyCount < 1 || h.polyCount > params.maxPolys || h.vertCount < 3 || h.vertCount > 0xffff ||
+        h.maxLinkCount < 1 || h.detailMeshCount != h.polyCount || h.detailTriCount < 1)
         return Fail(why, "tile counts inconsistent");
-    if (!FiniteAll(h.bmin, 3) || !FiniteAll(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) ||
-        !std::isfinite(h.walkableClimb) || !std::isfinite(h.walkableHeight) ||
-        !std::isfinite(h.walkableRadius))
-        return Fail(why, "tile has non-finite values");
+    if (!AllInRange(h.bmin, 3, -kMaxCoord, kMaxCoord) || !AllInRange(h.bmax, 3, -kMaxCoord, kMaxCoord))
+        return Fail(why, "tile bounds out of range");
+    for (int k = 0; k < 3; ++k)
+        if (!(h.bmin[k] <= h.bmax[k])) return Fail(why, "tile bounds inverted");
+    // The bounding-volume tree quantizes positions inside the bounds to 16 bits.
+    if (!InRange(h.bvQuantFactor, 1e-6f, 1e6f)) return Fail(why, "tile quantization out of range");
+    for (int k = 0; k < 3; ++k)
+        if (double(h.bmax[k] - h.bmin[k]) * h.bvQuantFactor > 65535.0)
+            return Fail(why, "tile quantization out of range");
+    if (!InRange(h.walkableClimb, 0, 1e4f) || !InRange(h.walkableHeight, 0, 1e4f) ||
+        !InRange(h.walkableRadius, 0, 1e4f))
+        return Fail(why, "tile agent sizes out of range");
 
     const int headerSize = Align4(sizeof(dtMeshHeader));
     const int vertsSize = Align4(sizeof(float) * 3 * h.vertCount);
@@ -109,18 +133,23 @@ bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::s
                           detailMeshesSize + detailVertsSize + detailTrisSize + bvTreeSize;
     if (total != size) return Fail(why, "tile size does not match its header");
 
+    // Vertices inside the bounds, give or take a tile.
+    const float slack = std::max(params.tileWidth, params.tileHeight);
+    auto inBounds = [&](const std::vector<float>& v) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!InRange(v[i], h.bmin[i % 3] - slack, h.bmax[i % 3] + slack)) return false;
+        return true;
+    };
     const uint8_t* p = data + headerSize;
     const std::vector<float> verts = Array<float>(p, 3 * h.vertCount);
-    if (!FiniteAll(verts.data(), static_cast<int>(verts.size())))
-        return Fail(why, "tile has non-finite vertices");
+    if (!inBounds(verts)) return Fail(why, "tile vertex outside its bounds");
     p += vertsSize;
     const std::vector<dtPoly> polys = Array<dtPoly>(p, h.polyCount);
     p += polysSize + linksSize;
     const std::vector<dtPolyDetail> details = Array<dtPolyDetail>(p, h.detailMeshCount);
     p += detailMeshesSize;
     const std::vector<float> dverts = Array<float>(p, 3 * h.detailVertCount);
-    if (!FiniteAll(dverts.data(), static_cast<int>(dverts.size())))
-        return Fail(why, "tile has non-finite detail vertices");
+    if (!inBounds(dverts)) return Fail(why, "tile detail vertex outside its bounds");
     p += detailVertsSize;
     const uint8_t* dtris = p;
     p += detailTrisSize;
@@ -139,19 +168,29 @@ bool ValidTile(const uint8_t* data, int size, int x, int y, int maxPolys, std::s
                 return Fail(why, "polygon border side out of range");
         }
         const dtPolyDetail& d = details[i];
+        if (d.triCount < 1) return Fail(why, "polygon without detail triangles");
         if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
             uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
             return Fail(why, "detail mesh out of range");
+        bool boundary = false;
         for (unsigned t = 0; t < d.triCount; ++t) {
             const uint8_t* tri = dtris + (d.triBase + t) * 4;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= poly.vertCount + d.vertCount)
                     return Fail(why, "detail triangle out of range");
+                boundary |= (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
         }
+        if (!boundary) return Fail(why, "detail mesh without a boundary edge");
     }
-    for (const dtBVNode& n : Array<dtBVNode>(p, h.bvNodeCount))
-        if (n.i >= h.polyCount || (n.i < 0 && -int64_t(n.i) > h.bvNodeCount))
+    // A leaf names a polygon; an inner node's escape index skips its subtree and must land
+    // inside the tree (Detour walks node += escape).
+    const std::vector<dtBVNode> nodes = Array<dtBVNode>(p, h.bvNodeCount);
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        const dtBVNode& n = nodes[size_t(i)];
+        if (n.i >= h.polyCount || (n.i < 0 && int64_t(i) - int64_t(n.i) > h.bvNodeCount))
             return Fail(why, "bounding volume node out of range");
+    }
     return true;
 }
 
@@ -212,24 +251,12 @@ bool NavMesh::Save(const std::string& path, std::string* error) const {
 }
 
 std::unique_ptr<NavMesh> NavMesh::Load(const std::string& path, std::string* error) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) {
-        Fail(error, "cannot open " + path);
-        return nullptr;
-    }
-    const std::streamoff size = f.tellg();
-    if (size < 0 || size_t(size) > kMaxFileSize) {
-        Fail(error, path + ": bad size");
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    f.seekg(0);
-    f.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!f) {
-        Fail(error, "cannot read " + path);
-        return nullptr;
-    }
+    std::vector<uint8_t> bytes;
     std::string why;
+    if (ReadRegularFile(path, bytes, why, kMaxFileSize) != FileRead::Ok) {
+        Fail(error, "cannot read " + path + ": " + why);
+        return nullptr;
+    }
     auto mesh = Deserialize(bytes, &why);
     if (!mesh) Fail(error, path + ": " + why);
     return mesh;
@@ -256,7 +283,9 @@ std::unique_ptr<NavMesh> NavMesh::Deserialize(std::span<const uint8_t> bytes, st
     float settings[7];
     for (float& v : settings)
         if (!r.Get(v)) return fail("truncated settings");
-    if (!FiniteAll(settings, 7)) return fail("bad settings");
+    if (!AllInRange(settings, 7, 0, 1e4f) || !(settings[0] > 0) || !(settings[1] > 0) ||
+        settings[5] > 90)
+        return fail("bad settings");
     s.cellSize = settings[0];
     s.cellHeight = settings[1];
     s.agentRadius = settings[2];
@@ -272,8 +301,9 @@ std::unique_ptr<NavMesh> NavMesh::Deserialize(std::span<const uint8_t> bytes, st
         !r.Get(params.tileWidth) || !r.Get(params.tileHeight) || !r.Get(maxTiles) ||
         !r.Get(maxPolys) || !r.Get(tileCount))
         return fail("truncated mesh parameters");
-    if (!FiniteAll(params.orig, 3) || !(params.tileWidth > 0) || !(params.tileHeight > 0) ||
-        !std::isfinite(params.tileWidth) || !std::isfinite(params.tileHeight) || maxTiles < 1 ||
+    if (!AllInRange(params.orig, 3, -kMaxCoord, kMaxCoord) ||
+        !InRange(params.tileWidth, kMinTileWidth, kMaxCoord) ||
+        !InRange(params.tileHeight, kMinTileWidth, kMaxCoord) || maxTiles < 1 ||
         maxPolys < 1 || maxTiles > (1 << 14) || maxPolys > (1 << 20) ||
         tileCount > uint32_t(maxTiles))
         return fail("bad mesh parameters");
@@ -292,7 +322,7 @@ std::unique_ptr<NavMesh> NavMesh::Deserialize(std::span<const uint8_t> bytes, st
         if (!src) return fail("truncated tile data");
         std::string why;
         if (size > uint32_t(INT32_MAX) ||
-            !ValidTile(src, static_cast<int>(size), x, y, maxPolys, &why))
+            !ValidTile(src, static_cast<int>(size), x, y, params, &why))
             return fail("tile " + std::to_string(i) + ": " + why);
         auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
         if (!data) return fail("out of memory");

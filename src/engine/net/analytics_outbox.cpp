@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace ih {
@@ -41,7 +42,8 @@ bool ParseLine(std::string_view line, OutboxEvent* out) {
     out->seq = seq->get<uint64_t>();
     out->event = event->get<std::string>();
     out->t = t->get<int64_t>();
-    return out->seq > 0;
+    // Past the bound a number would wrap (2^64-1 + 1 is 0) or read inexactly as a double.
+    return out->seq > 0 && out->seq <= kMaxOutboxSeq;
 }
 
 int64_t NowMillis() {
@@ -107,17 +109,14 @@ Parsed Parse(std::string_view data) {
 bool ReadAnalyticsOutbox(const std::filesystem::path& file, std::vector<OutboxEvent>& out,
                          size_t maxEvents) {
     out.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        int e = errno;
-        log::Error("analytics outbox '{}': cannot read: {}", file.string(), std::strerror(e));
+    std::string data, why;
+    const FileRead r = ReadRegularFile(file, data, why);
+    if (r == FileRead::Missing) return true;
+    if (r == FileRead::Failed) {
+        log::Error("analytics outbox '{}': cannot read: {}", file.string(), why);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Parsed p = Parse(ss.str());
+    Parsed p = Parse(data);
     if (p.dropped > 0)
         log::Warning("analytics outbox '{}': skipped {} unreadable line(s)", file.string(),
                      p.dropped);
@@ -142,11 +141,15 @@ AnalyticsOutbox::~AnalyticsOutbox() {
 }
 
 void AnalyticsOutbox::Load() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;  // no outbox yet
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string data = ss.str();
+    std::string data, why;
+    const FileRead r = ReadRegularFile(file_, data, why);
+    if (r == FileRead::Missing) return;  // no outbox yet
+    if (r == FileRead::Failed) {
+        // A FIFO or a device planted at the name: replaced by a file at the first write.
+        log::Warning("analytics outbox '{}': cannot read: {}; starting empty", file_.string(), why);
+        dirty_ = true;
+        return;
+    }
     Parsed p = Parse(data);
     if (p.torn) log::Warning("analytics outbox '{}': dropped a torn last line", file_.string());
     if (p.dropped > 0)
@@ -164,8 +167,18 @@ void AnalyticsOutbox::Load() {
 
 void AnalyticsOutbox::OpenForAppend() {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) Failed("cannot open", errno);
+    // Never through a link, never waiting on a FIFO: such a name is replaced by the next rewrite.
+    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        Failed("cannot open", errno);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        Failed("cannot open", EINVAL);
+    }
 }
 
 void AnalyticsOutbox::Failed(const char* what, int err) {
@@ -223,6 +236,14 @@ bool AnalyticsOutbox::Rewrite() {
 
 bool AnalyticsOutbox::Append(std::string_view eventId) {
     std::lock_guard lock(mu_);
+    if (nextSeq_ > kMaxOutboxSeq) {
+        // Only a planted file gets here: number the waiting events afresh rather than wrap.
+        log::Warning("analytics outbox '{}': sequence numbers exhausted; renumbering {} event(s)",
+                     file_.string(), events_.size());
+        nextSeq_ = 1;
+        for (OutboxEvent& w : events_) w.seq = nextSeq_++;
+        dirty_ = true;
+    }
     OutboxEvent e{nextSeq_++, std::string(eventId), NowMillis()};
     std::string line = Line(e);
     events_.push_back(std::move(e));

@@ -28,6 +28,9 @@
 namespace ih {
 
 inline constexpr const char* kAnalyticsOutboxFile = "analytics-outbox.jsonl";
+// The highest seq a line may carry (2^53-1, exact as a double for any receiver); a line above
+// it is unreadable, so the next number never wraps to 0.
+inline constexpr uint64_t kMaxOutboxSeq = (uint64_t(1) << 53) - 1;
 
 struct OutboxEvent {
     uint64_t seq = 0;

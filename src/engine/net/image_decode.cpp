@@ -1,5 +1,7 @@
 #include "engine/net/image_decode.h"
 
+#include "engine/core/file_read.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -189,15 +191,9 @@ std::optional<DecodedImage> LoadImageFile(const std::filesystem::path& file, std
         if (error) *error = "'" + file.string() + "': " + why;
         return std::nullopt;
     };
-    std::error_code ec;
-    uint64_t size = std::filesystem::file_size(file, ec);
-    if (ec) return fail(ec.message());
-    if (size > kMaxFileBytes) return fail("file too large for an image");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot open the file");
-    std::vector<uint8_t> bytes(size);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return fail("cannot read the file");
+    std::vector<uint8_t> bytes;
+    std::string readWhy;
+    if (ReadRegularFile(file, bytes, readWhy, kMaxFileBytes) != FileRead::Ok) return fail(readWhy);
     std::string why;
     auto image = DecodeImage(bytes, &why, limits);
     if (!image) return fail(why);

@@ -14,11 +14,23 @@ bool BuildList::Load(const std::filesystem::path& file, std::vector<std::string>
         errors.push_back(label + ": /: expected an object with a \"scenes\" array of names");
         return false;
     }
+    if (doc["scenes"].empty()) {
+        errors.push_back(label + ": /scenes: expected at least one scene, found none");
+        return false;
+    }
     scenes.clear();
     for (size_t i = 0; i < doc["scenes"].size(); ++i) {
         const json& s = doc["scenes"][i];
         if (!s.is_string() || s.get<std::string>().empty()) {
             errors.push_back(label + ": /scenes/" + std::to_string(i) + ": expected a scene name");
+            return false;
+        }
+        // The name is a file name under scenes/: it must be one that the file system can hold.
+        const std::string& n = s.get_ref<const std::string&>();
+        if (n.size() > kMaxSceneName || n == "." || n == ".." || n.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+            errors.push_back(label + ": /scenes/" + std::to_string(i) + ": expected a scene name of at most " +
+                             std::to_string(kMaxSceneName) + " bytes without / or \\, found " +
+                             (n.size() > 40 ? "one of " + std::to_string(n.size()) + " bytes" : "\"" + n + "\""));
             return false;
         }
         if (IndexOf(s.get<std::string>()) >= 0) {

@@ -16,6 +16,8 @@
 namespace ih {
 
 struct BuildList {
+    // A scene's file is scenes/NAME.json: its name must fit one file name.
+    static constexpr size_t kMaxSceneName = 200;
     std::vector<std::string> scenes;
     bool Load(const std::filesystem::path& file, std::vector<std::string>& errors);
     int IndexOf(std::string_view name) const;

@@ -1,6 +1,7 @@
 #include "engine/runtime/settings.h"
 
 #include "engine/core/content.h"
+#include "engine/core/file_read.h"
 
 namespace ih {
 
@@ -13,8 +14,9 @@ const char* kAddressKeys[] = {"/storePage", "/publisherPage", "/contentServer", 
 
 bool Settings::Load(const std::filesystem::path& file, std::vector<std::string>& errors) {
     const std::string label = file.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return true;
+    // Only nothing at all is no settings: a symlink loop or a dangling link is an error.
+    std::string why;
+    if (CheckRegularFile(file, why) == FileRead::Missing) return true;
     const size_t before = errors.size();
     json doc = ReadJsonFile(file, errors, label);
     if (doc.is_null()) return false;

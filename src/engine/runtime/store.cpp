@@ -10,6 +10,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/runtime/store_aside.h"
 
@@ -122,7 +123,9 @@ Opened OpenDb(const fs::path& file, sqlite3** out, M* values, std::string* why) 
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(file.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                            SQLITE_OPEN_NOFOLLOW,
+                        nullptr);
     *out = db;
     if (rc != SQLITE_OK) {
         *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -211,6 +214,15 @@ std::unique_ptr<Store> Store::Open(const fs::path& file, std::string* error) {
     if (access(dir.c_str(), W_OK | X_OK) != 0)
         return failed("folder " + dir.string() + " is not writable: " + std::strerror(errno));
     if (fs::is_directory(file, ec)) return failed("is a folder");
+    // Only regular files inside the folder: through a planted symlink (dangling or not) SQLite
+    // would create or write its target elsewhere, and a FIFO would block the open.
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        fs::path p = file;
+        p += side;
+        std::string why;
+        if (CheckRegularFile(p, why, false) == FileRead::Failed)
+            return failed(*side ? p.filename().string() + ": " + why : why);
+    }
 
     std::unique_ptr<Store> store(new Store());
     store->file_ = file;
