@@ -1,6 +1,7 @@
 #include "missions/semi_mission.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "enemies/civilian_ai_controller.h"
 #include "enemies/humanoid_ai.h"
@@ -38,6 +39,16 @@ static void CheckStage(const SemiMission& s, ih::LoadContext& ctx) {
             "expected \"Enemies\", \"Chase\", \"MissionReach\" or \"MissionCapture\", found \"" +
             s.missionType + "\"");
     }
+    if (s.totalEnemiesToSpawn < 0) {
+        ih::PathScope p(ctx, "totalEnemiesToSpawn");
+        ctx.Error("expected a count of 0 or more, found " + std::to_string(s.totalEnemiesToSpawn));
+    }
+    if (s.hasTimeLimit && !(s.startTime > 0)) {
+        ih::PathScope p(ctx, "startTime");
+        std::ostringstream found;
+        found << s.startTime;
+        ctx.Error("a stage with a time limit needs a startTime above 0 s, found " + found.str());
+    }
     const size_t positions = s.position.size();
     if (positions == 0) {
         ih::PathScope p(ctx, "position");
@@ -54,7 +65,11 @@ static void CheckStage(const SemiMission& s, ih::LoadContext& ctx) {
                   std::to_string(s.totalWaves) + "; expected one enemy count per wave");
     }
     for (size_t k = 0; k < s.wavesEnemies.size() && k < size_t(std::max(s.totalWaves, 0)); ++k)
-        if (positions > 0 && s.wavesEnemies[k] > int32_t(positions)) {
+        if (s.wavesEnemies[k] < 0) {
+            ih::PathScope p(ctx, "wavesEnemies");
+            ih::PathScope pk(ctx, std::to_string(k));
+            ctx.Error("expected a count of 0 or more, found " + std::to_string(s.wavesEnemies[k]));
+        } else if (positions > 0 && s.wavesEnemies[k] > int32_t(positions)) {
             ih::PathScope p(ctx, "wavesEnemies");
             ih::PathScope pk(ctx, std::to_string(k));
             ctx.Error("wave " + std::to_string(k + 1) + " asks for " +

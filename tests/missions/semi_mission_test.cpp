@@ -337,6 +337,19 @@ TEST_F(Stages, TheStageDataIsCheckedAtLoadWithItsPath) {
          stagePath + "/wavesEnemies/0: wave 1 asks for 4 enemies at 3 spawn positions"},
         {R"("M")", Mission("M", "Enemies", "", ""),
          missionPath + "/semiMission: a mission needs at least one stage, found none"},
+        {R"("M")", Mission("M", "Enemies", R"("s")", Stage("s", 3, R"("totalEnemiesToSpawn": -1)")),
+         stagePath + "/totalEnemiesToSpawn: expected a count of 0 or more, found -1"},
+        {R"("M")",
+         Mission("M", "Enemies", R"("s")",
+                 Stage("s", 3, R"("totalEnemiesToSpawn": 1, "hasTimeLimit": true)")),
+         stagePath + "/startTime: a stage with a time limit needs a startTime above 0 s, found 0"},
+        {R"("M")",
+         Mission(
+             "M", "Enemies", R"("s")",
+             Stage(
+                 "s", 3,
+                 R"("totalEnemiesToSpawn": 1, "hasWaves": true, "totalWaves": 1, "wavesEnemies": [-2])")),
+         stagePath + "/wavesEnemies/0: expected a count of 0 or more, found -2"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
