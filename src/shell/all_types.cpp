@@ -12,6 +12,7 @@
 #include "engine/video/video_types.h"
 #include "enemies/enemies_types.h"
 #include "missions/missions_types.h"
+#include "player/combat_types.h"
 #include "player/player_types.h"
 #include "services/services_types.h"
 #include "shell/shell_types.h"
@@ -36,6 +37,7 @@ void RegisterAllTypes() {
     RegisterShellTypes();
     RegisterServicesTypes();
     RegisterPlayerTypes();
+    RegisterCombatTypes();
     RegisterMissionsTypes();
     RegisterTutorialsTypes();
     RegisterEnemiesTypes();

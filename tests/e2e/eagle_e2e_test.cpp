@@ -44,9 +44,9 @@ TEST(EagleEndToEnd, TheRobotTransformsAndTheEagleFliesToASentryAndShootsItDownTh
     Walk w(first);
     // The robot's gun fires from the key and from the HUD button, where the camera looks.
     w.Next({{"ev", "script"}, {"do", "hold"}});
-    w.Next({{"ev", "shot"}, {"gun", "Robot/Gun"}});
+    w.Next({{"ev", "shot"}, {"gun", "Robot/RightArm/Hand/Gun"}});
     w.Next({{"ev", "script"}, {"do", "call"}, {"target", "Canvas/HUD/RobotControls/Fire"}, {"op", "Press"}});
-    w.Next({{"ev", "shot"}, {"gun", "Robot/Gun"}});
+    w.Next({{"ev", "shot"}, {"gun", "Robot/RightArm/Hand/Gun"}});
     w.Next({{"ev", "log"}, {"msg", "StartMission: scenario 0 'Scenario0 HarbourBase'"}});
     const json& click = w.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/Transform"}});
     const json& video = w.Next({{"ev", "video"}, {"file", "Car.mp4"}});
@@ -75,7 +75,7 @@ TEST(EagleEndToEnd, TheRobotTransformsAndTheEagleFliesToASentryAndShootsItDownTh
     EXPECT_EQ(Count(first, {{"ev", "log"}, {"level", "error"}}), 0u);
 
     // The tutorial counts as done now: the next session starts as the eagle, is shot down
-    // (four "ApplyDamage" sends of 40: the third ends it, the fourth lands on a dead eagle),
+    // (four "ApplyDamage" sends of 500 on its 1500: the third ends it, the fourth lands on a dead eagle),
     // takes the revive and flies on firing.
     const std::vector<json> second = Session(data, "eagle_revive_script.json");
     ASSERT_FALSE(second.empty());

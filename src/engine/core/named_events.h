@@ -11,7 +11,8 @@ namespace ih {
 class NamedEventRegistry : public Component {
     IH_OBJECT(NamedEventRegistry, Component)
 public:
-    static void Describe(TypeBuilder<NamedEventRegistry>&) {}
+    // "Trigger" lets designers raise an event from buttons and event lists.
+    static void Describe(TypeBuilder<NamedEventRegistry>& t) { t.Op("Trigger", &NamedEventRegistry::Raise); }
 
     // The first registry of the world; logs an error when there is none.
     static NamedEventRegistry* Of(World& w);
@@ -24,6 +25,7 @@ public:
     void Listen(const std::string& name, Callback<> cb) { events_[name].Add(std::move(cb)); }
     void Unlisten(const std::string& name, const Callback<>& cb);
     void Fire(const std::string& name) const;
+    void Raise(std::string name) { Fire(name); }
 
 private:
     std::unordered_map<std::string, CallbackList<>> events_;
