@@ -150,6 +150,10 @@ TEST_F(Scenarios, SwitchedOnAgainRightAfterItsEndTheEnemyBasePlaysWithFreshGuard
     for (HEnemy* g : first) g->TakeDamage(1000);
     ASSERT_FALSE(base->activeSelf());
     EXPECT_EQ(Completions(), 1u);
+    // The complete panel freezes game time once the objective line is gone; the re-run is
+    // played at full speed.
+    for (int i = 0; i < 600 && world->time().timeScale == 1; ++i) Frame();
+    world->SetTimeScale(1);
     Run(1);  // the dead still lie below the scenario, 3 s before they would go to the pool
 
     base->SetActive(true);
