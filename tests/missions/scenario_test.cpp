@@ -2,6 +2,8 @@
 // with its ships, guns and shore guards, and the level progress a completion records.
 #include <gtest/gtest.h>
 
+#include "base/level_progress.h"
+#include "base/main_ui_handler.h"
 #include "enemies/aircraft_enemy_script.h"
 #include "enemies/boat_script.h"
 #include "fixtures/guard_world.h"
@@ -9,8 +11,6 @@
 #include "missions/battle_ship_scene.h"
 #include "missions/objective_manager.h"
 #include "missions/scene_enemies_spawner.h"
-#include "shell/level_progress.h"
-#include "shell/main_ui_handler.h"
 
 namespace guardtest {
 namespace {
