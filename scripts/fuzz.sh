@@ -47,6 +47,20 @@ dict=()
 [[ -f "$root/fuzz/$target.dict" ]] && dict=("-dict=$root/fuzz/$target.dict")
 seeds=("$root/fuzz/corpus/$target")
 [[ -d "$root/fuzz/regressions/$target" ]] && seeds+=("$root/fuzz/regressions/$target")
+# The shipped files are seeds too: they reach far more of the loaders than the small ones.
+# libFuzzer takes folders only, so they are copied into one.
+shipped=()
+case "$target" in
+  content) shipped=("$root"/content/scenes/*.json "$root"/content/assets/*.json) ;;
+  script) shipped=("$root"/tests/e2e/*.json "$root/scripts/demo-session.json") ;;
+esac
+if ((${#shipped[@]})); then
+  rm -rf "$build/shipped/$target"
+  mkdir -p "$build/shipped/$target"
+  cp "${shipped[@]}" "$build/shipped/$target/"
+  [[ "$target" == content ]] && find "$root/content/templates" -name '*.json' -exec cp -t "$build/shipped/$target/" {} +
+  seeds+=("$build/shipped/$target")
+fi
 cd "$build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
