@@ -11,13 +11,13 @@
 #include <numbers>
 #include <thread>
 
+#include "engine/nav/nav_file_format.h"
 #include "engine/nav/nav_tile_bake.h"
 
 namespace ih {
 namespace {
 
 constexpr int kMaxTileBits = 14;
-constexpr int kRefBits = 22;  // tile and polygon bits of a 32-bit reference
 
 std::unique_ptr<NavMesh> Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
@@ -26,10 +26,6 @@ std::unique_ptr<NavMesh> Fail(std::string* error, const std::string& why) {
 
 bool Positive(float v) {
     return std::isfinite(v) && v > 0.0f;
-}
-
-int Bits(unsigned v) {
-    return int(dtIlog2(dtNextPow2(std::max(1u, v))));
 }
 
 }  // namespace
@@ -168,7 +164,7 @@ std::unique_ptr<NavMesh> BakeNavMesh(const NavGeometry& g, const NavBuildSetting
         if (tiles[i].data) ++usedTiles, maxPolys = std::max(maxPolys, tiles[i].polys);
     }
     if (usedTiles == 0) return Fail(error, "no walkable area left after baking");
-    if (Bits(usedTiles) + Bits(maxPolys) > kRefBits) {
+    if (!navfile::FitsPolyRef(uint32_t(usedTiles), uint32_t(maxPolys))) {
         freeTiles();
         return Fail(error, "too many polygons per tile; use a smaller tileSize");
     }

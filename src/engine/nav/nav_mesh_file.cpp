@@ -305,7 +305,7 @@ std::unique_ptr<NavMesh> NavMesh::Deserialize(std::span<const uint8_t> bytes, st
         !InRange(params.tileWidth, kMinTileWidth, kMaxCoord) ||
         !InRange(params.tileHeight, kMinTileWidth, kMaxCoord) || maxTiles < 1 ||
         maxPolys < 1 || maxTiles > (1 << 14) || maxPolys > (1 << 20) ||
-        tileCount > uint32_t(maxTiles))
+        !navfile::FitsPolyRef(uint32_t(maxTiles), uint32_t(maxPolys)) || tileCount > uint32_t(maxTiles))
         return fail("bad mesh parameters");
     params.maxTiles = maxTiles;
     params.maxPolys = maxPolys;

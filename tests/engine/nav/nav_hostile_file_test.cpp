@@ -46,6 +46,9 @@ void SetFloat(std::vector<uint8_t>& b, size_t offset, float v) { std::memcpy(b.d
 
 constexpr size_t kSettings = navfile::kHeaderSize;  // 7 floats
 constexpr size_t kTileWidth = kSettings + 7 * 4 + 3 * 4;
+constexpr size_t kMaxTiles = kTileWidth + 2 * 4;
+
+void SetInt(std::vector<uint8_t>& b, size_t offset, int32_t v) { std::memcpy(b.data() + offset, &v, 4); }
 
 TEST(NavHostileFile, TilesThatWouldFaultOrStallQueriesAreRefused) {
     const struct {
@@ -78,6 +81,13 @@ TEST(NavHostileFile, TilesThatWouldFaultOrStallQueriesAreRefused) {
         {"vertex far outside", [](auto&, TileView t) { t.verts[0] = 9e5f; }, "tile vertex outside its bounds"},
         {"tile width 3e-8", [](auto& b, TileView) { SetFloat(b, kTileWidth, 3e-8f); }, "bad mesh parameters"},
         {"tile height 0", [](auto& b, TileView) { SetFloat(b, kTileWidth + 4, 0); }, "bad mesh parameters"},
+        // 14 tile bits and 20 polygon bits leave no room for the salt of a 32-bit reference.
+        {"indices wider than a reference",
+         [](auto& b, TileView) {
+             SetInt(b, kMaxTiles, 9985);
+             SetInt(b, kMaxTiles + 4, 786433);
+         },
+         "bad mesh parameters"},
         {"negative cell size", [](auto& b, TileView) { SetFloat(b, kSettings, -0.3f); }, "bad settings"},
         {"slope over 90", [](auto& b, TileView) { SetFloat(b, kSettings + 5 * 4, 720); }, "bad settings"},
     };
