@@ -23,7 +23,7 @@ public:
     void OnCreate() override {
         static const bool perRun = (ih::RunStatics::OnReset([] { instance.reset(); }), true);
         (void)perRun;
-        if (!instance || !instance.alive()) instance = this;
+        if (!instance || !instance.IsAlive()) instance = this;
     }
 };
 
