@@ -13,7 +13,9 @@
 #include "engine/kits/shooter_character.h"
 #include "engine/physics/colliders.h"
 #include "fixtures/guard_world.h"
+#include "fixtures/log_capture.h"
 #include "shell/sound_manager.h"
+#include "fixtures/log_capture.h"
 
 namespace guardtest {
 namespace {
@@ -57,6 +59,8 @@ const std::string kGuns = R"(,
 
 class Guns : public GuardWorld {
 protected:
+    // The trucks here stand on their own, outside a convoy.
+    fixtures::ExpectedErrors trucksAlone{"outside a TruckScene"};
     Guns() { templates = {{"Boom", SimpleTemplate("Boom", R"({"type": "ParticleEffect"})")}}; }
     void LoadGuns(bool kitPlayer) {
         Load(BaseScene(kGuns, kitPlayer, {0, 0, -20}));
@@ -297,6 +301,7 @@ TEST_F(Guns, ADeadTrucksGunNeverFires) {
 }
 
 TEST_F(Guns, AMissingShipOrTruckIsAnErrorAndLeavesTheTurretSilent) {
+    fixtures::ExpectedErrors expected{"stays silent"};
     LoadGuns(false);
     ih::Entity* lone = world->CreateEntity("LoneTurret");
     lone->SetActive(false);
