@@ -9,8 +9,8 @@
 #include "engine/kits/shooter_character.h"
 #include "engine/physics/colliders.h"
 #include "engine/runtime/trace.h"
-#include "missions/pool_man.h"
-#include "player/bullet_scripts.h"
+#include "enemies/pool_man.h"
+#include "enemies/bullet_scripts.h"
 
 namespace ironhawk {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/object_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/legacy_animation.h"
 #include "engine/audio/audio_source.h"
@@ -20,7 +21,6 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/scene_queries.h"
 #include "engine/ui/graphics.h"
-#include "missions/object_manager.h"
 
 namespace ironhawk {
 

@@ -9,8 +9,8 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/colliders.h"
 #include "player/player_manager.h"
-#include "shell/clamp_angle.h"
-#include "shell/global_strings.h"
+#include "base/clamp_angle.h"
+#include "base/global_strings.h"
 
 namespace ironhawk {
 

@@ -11,7 +11,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/soldier_world.h"
-#include "missions/object_manager.h"
+#include "enemies/object_manager.h"
 
 namespace guardtest {
 namespace {
