@@ -118,9 +118,13 @@ void Enemy::Hit() {
     if (currentHealth > 0) --currentHealth;
 }
 
+// Toward the point below the target at the soldier's own height: a flying form (the eagle
+// hovering over the street) is followed on the ground under it, not searched for in the air.
 void Enemy::Move(ih::NavMeshAgent* a, ih::Entity* to) {
     if (!a || !to) return;
-    Move(a, to->position());
+    ih::Vec3 p = to->position();
+    p.y = entity()->position().y;
+    Move(a, p);
 }
 
 void Enemy::Move(ih::NavMeshAgent* a, const ih::Vec3& point) {

@@ -391,6 +391,19 @@ TEST_F(Soldiers, TheHealthBarShowsOnSAndHidesOnH) {
     EXPECT_FALSE(s->canvas->activeSelf());
 }
 
+// The eagle hovering 12 m over the street: the soldier walks below it, quietly.
+TEST_F(Soldiers, AFlyingTargetIsFollowedOnTheGroundBelowIt) {
+    Load(BaseScene("", false));
+    fixtures::LogCapture log;
+    HumanoidAi* s = Soldier({0, 0, 0});
+    player()->SetPosition(s->entity()->position() + ih::Vec3(0, 12, 12));
+    Run(3);
+    EXPECT_EQ(s->animatorStae, "walk");
+    EXPECT_GT(s->entity()->position().z, 5.0f);
+    EXPECT_LT(s->entity()->position().y, 1.0f);
+    EXPECT_EQ(log.Count("no reachable point"), 0);
+}
+
 TEST_F(Soldiers, WithoutAnAgentItStandsAndSaysSoOnce) {
     Load(BaseScene("", false));
     fixtures::LogCapture log;
