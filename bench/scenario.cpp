@@ -7,7 +7,8 @@
 // - BM_BattleshipFrame: the battleship scenario in full fight: its 4 ships (each with two
 //   turrets and a deck gun), 8 shore guns and 10 shore guards all firing at the eagle.
 // - BM_SoldiersFrame: N foot soldiers of the mission stages' template in rings around the
-//   robot, approaching, firing, repositioning; the robot cannot die.
+//   robot, approaching, firing and running to random points of the mesh now and then; the
+//   robot cannot die.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -137,7 +138,9 @@ struct SoldiersGame : bench::GameplayWorld {
             const float angle = float(i) * 2.39996f;  // golden angle: spread evenly
             const float r = 12.0f + 18.0f * float(i % 10) / 9.0f;
             const ih::Vec3 at = robot->position() + ih::Vec3(std::sin(angle) * r, 0, std::cos(angle) * r);
-            world->Instantiate(*soldier, at, ih::Quat(1, 0, 0, 0))->SetActive(true);
+            ih::Entity* e = world->Instantiate(*soldier, at, ih::Quat(1, 0, 0, 0));
+            e->GetComponent<ironhawk::HumanoidAi>()->isGetTarget = true;  // they reposition too
+            e->SetActive(true);
         }
         Run(*this, 10);
     }
@@ -153,15 +156,17 @@ void BM_SoldiersFrame(benchmark::State& state) {
     }
     state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
     // That they really fight.
-    int shooting = 0, walking = 0, agents = 0;
+    int shooting = 0, walking = 0, agents = 0, repositioning = 0;
     for (auto* s : game.world->FindObjectsOfType<ironhawk::HumanoidAi>()) {
         shooting += s->animatorStae == "shoot";
+        repositioning += s->hasNewTarget;
         walking += s->animatorStae == "walk";
         agents += s->agent && s->agent->isOnNavMesh();
     }
     state.counters["shooting"] = shooting;
     state.counters["walking"] = walking;
     state.counters["onMesh"] = agents;
+    state.counters["repositioning"] = repositioning;
 }
 BENCHMARK(BM_SoldiersFrame)->Arg(100)->Unit(benchmark::kMicrosecond);
 
