@@ -9,6 +9,7 @@
 #include "enemies/enemy_car_health_system.h"
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
+#include "enemies/legacy_enemy_ai.h"
 #include "enemies/object_manager.h"
 #include "enemies/pool_man.h"
 #include "enemies/scene_pool_manager_for_enemies.h"
@@ -21,9 +22,13 @@ void RegisterEnemiesTypes() {
     ih::Types().Add<HEnemy>();
     ih::Types().Add<Enemy>();
     ih::Types().Add<HumanoidAi>();
+    ih::Types().Add<LegacyEnemyAi>();
     ih::Types().AddEnum<Enemy::AnimationType>({{"Humanoid", Enemy::AnimationType::Humanoid},
                                                {"Generic", Enemy::AnimationType::Generic},
                                                {"Legacy", Enemy::AnimationType::Legacy}});
+    ih::Types().AddEnum<Enemy::ShooingType>({{"rayCast", Enemy::ShooingType::rayCast},
+                                             {"lineCast", Enemy::ShooingType::lineCast},
+                                             {"bullet", Enemy::ShooingType::bullet}});
     ih::Types().Add<CivilianAiController>();
     ih::Types().Add<EnemyCarHealthSystem>();
     ih::Types().Add<BoatScript>();
