@@ -1,6 +1,7 @@
 #include "player/combat_types.h"
 
 #include "engine/core/reflection.h"
+#include "player/bomb_bay.h"
 #include "player/bullet_scripts.h"
 #include "player/cordex_custom_effects.h"
 #include "player/explosions.h"
@@ -13,6 +14,7 @@ void RegisterCombatTypes() {
     ih::Types().Add<CustomBulletScript>();
     ih::Types().Add<BulletEffectScript>();
     ih::Types().Add<bombExplosionScript>();
+    ih::Types().Add<BombBay>();
     ih::Types().Add<SelfDestruct>();
     ih::Types().Add<DestroyByTimeExtended>();
     ih::Types().Add<EnableDisableBeahvior>();
