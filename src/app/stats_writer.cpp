@@ -6,9 +6,9 @@
 
 #include "engine/core/world.h"
 #include "engine/runtime/trace.h"
+#include "enemies/bullet_scripts.h"
 #include "enemies/h_enemy.h"
-#include "missions/scene_pool_manager_for_enemies.h"
-#include "player/bullet_scripts.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 
 namespace ih {
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/reflection.h"
 #include "player/bomb_bay.h"
-#include "player/bullet_scripts.h"
 #include "player/cordex_custom_effects.h"
 #include "player/explosions.h"
 #include "player/timed_behaviours.h"
@@ -11,8 +10,6 @@ namespace ironhawk {
 
 void RegisterCombatTypes() {
     ih::Types().Add<CordexCustomEffects>();
-    ih::Types().Add<CustomBulletScript>();
-    ih::Types().Add<BulletEffectScript>();
     ih::Types().Add<bombExplosionScript>();
     ih::Types().Add<BombBay>();
     ih::Types().Add<SelfDestruct>();
