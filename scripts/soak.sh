@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Does a long fight stay flat? Plays the battleship level (the busiest: 4 ships with 3 guns
 # each, 8 shore guns and 10 shore guards all firing pooled bullets) for MINUTES of game time
-# (default 10) with every form and weapon in use, in a loop: the robot with each gun, its
-# punch, kick, jump and sprint; the motorbike; the flying bike with its bombs; the eagle with
-# rockets, guns and boost. A revive or a restart follows whenever the player went down.
+# (default 10) with every form and weapon in use: in cycles of one life, the robot walks down
+# to the shore and, twice over, fights with each gun, punches, kicks, jumps and sprints, rides
+# the motorbike, flies the flying bike and drops its bombs, gets off as the eagle and fires its
+# rockets and guns and boosts; then the pause panel restarts the level.
 # Writes a "stats" trace line every 30 s (entities, components, the enemy pool's bullets and
-# guards, the resident memory) and prints them as a table, then the growth from the first
-# minute on. Exits 1 when the entity count, the pools or the memory kept growing.
-# Not part of CI: it plays for minutes.
-# Usage: scripts/soak.sh [BUILD_DIR]   (MINUTES=N, SEED=N, KEEP=DIR to keep the trace)
+# guards, the resident memory) and prints them as a table. Exits 1 when the later half of the
+# run (from the first minute on) peaks above the earlier half: something kept growing.
+# Not part of CI: it plays for minutes (a few seconds of wall time in a Release build).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
@@ -120,13 +120,15 @@ settled = [s for s in stats if s["t"] >= 60]
 half = len(settled) // 2
 early, late = settled[:half], settled[half:]
 bad = []
-for name, get, slack in (("entities", lambda s: s["entities"], 1.10),
-                         ("bullets", lambda s: s["pools"]["bullets"], 1.25),
-                         ("guards", lambda s: s["pools"]["enemies"], 1.0),
-                         ("rssKiB", lambda s: s["rssKiB"], 1.05)):
+# Slack for what varies from one life to the next (bullets in flight at a sampling instant)
+# and for the allocator's settling; a leak outgrows it within minutes.
+for name, get, factor, plus in (("entities", lambda s: s["entities"], 1.02, 8),
+                                ("bullets", lambda s: s["pools"]["bullets"], 1.5, 4),
+                                ("guards", lambda s: s["pools"]["enemies"], 1.0, 0),
+                                ("rssKiB", lambda s: s["rssKiB"], 1.02, 1024)):
     e, l = max(map(get, early)), max(map(get, late))
     print(f"{name:>9}: peak {e} in {early[0]['t']:.0f}..{early[-1]['t']:.0f} s, {l} in {late[0]['t']:.0f}..{late[-1]['t']:.0f} s")
-    if l > e * slack + 64:
+    if l > e * factor + plus:
         bad.append(name)
 if bad:
     print("soak: still growing:", ", ".join(bad))
