@@ -17,6 +17,7 @@
 #include "services/services_types.h"
 #include "shell/shell_types.h"
 #include "tutorials/tutorials_types.h"
+#include "ui/ui_types.h"
 
 namespace ironhawk {
 
@@ -34,6 +35,7 @@ void RegisterAllTypes() {
     ih::RegisterRenderTypes();
     ih::RegisterSdkTypes();
     ih::RegisterKitTypes();
+    RegisterUiTypes();
     RegisterShellTypes();
     RegisterServicesTypes();
     RegisterPlayerTypes();

@@ -2,10 +2,13 @@
 
 #include "engine/core/reflection.h"
 #include "shell/global_sound_manager.h"
+#include "shell/global_game_manager.h"
 #include "shell/level_progress.h"
 #include "shell/local_game_manager.h"
+#include "shell/main_menu_manager.h"
 #include "shell/main_ui_handler.h"
 #include "shell/sound_manager.h"
+#include "shell/ui_level_select_thumb.h"
 #include "shell/ui_manager.h"
 
 namespace ironhawk {
@@ -16,7 +19,14 @@ void RegisterShellTypes() {
     ih::Types().Add<SoundManager>();
     ih::Types().Add<GlobalSoundManager>();
     ih::Types().Add<VelkGlobalGameManager>();
+    ih::Types().AddEnum<MainUIState>({{"MainMenu", MainUIState::MainMenu},
+                                      {"LevelSelect", MainUIState::LevelSelect},
+                                      {"CharacterSelect", MainUIState::CharacterSelect},
+                                      {"Misc", MainUIState::Misc}});
+    ih::Types().Add<UILevelSelectThumb>();
     ih::Types().Add<MainUIHandler>();
+    ih::Types().Add<MainMenuManager>();
+    ih::Types().Add<GlobalGameManager>();
     using S = UIState;
     ih::Types().AddEnum<UIState>({{"pause", S::pause},
                                   {"gamePlay", S::gamePlay},
