@@ -1,16 +1,15 @@
 #include "player/player_state_manager.h"
 
+#include "base/global_strings.h"
 #include "engine/core/world.h"
 #include "engine/runtime/trace.h"
 #include "player/event_manager_tamsel.h"
 #include "player/jet_controller.h"
 #include "player/player_health_bike.h"
 #include "player/player_manager.h"
-#include "shell/global_strings.h"
 
 namespace ironhawk {
 
-int32_t PlayerStateManager::Selected_Bike_Index = 0;
 
 void PlayerStateManager::Describe(ih::TypeBuilder<PlayerStateManager>& t) {
     t.Field("startingHealth", &PlayerStateManager::startingHealth)

@@ -11,13 +11,17 @@ using json = nlohmann::json;
 constexpr const char* kType = "DataManager";
 constexpr const char* kFields[] = {"totalLevels", "levelsUnlocked"};
 
-DataManagerRead Refuse(std::string why) { return {std::nullopt, "not a DataManager record: " + std::move(why)}; }
+DataManagerRead Refuse(std::string why) {
+    return {std::nullopt, "not a DataManager record: " + std::move(why)};
+}
 
 }  // namespace
 
 std::vector<uint8_t> WriteDataManager(const DataManager& record) {
-    const json j = {{"type", kType},
-                    {"fields", {{"totalLevels", record.totalLevels}, {"levelsUnlocked", record.levelsUnlocked}}}};
+    const json j = {
+        {"type", kType},
+        {"fields",
+         {{"totalLevels", record.totalLevels}, {"levelsUnlocked", record.levelsUnlocked}}}};
     return json::to_cbor(j);
 }
 
@@ -29,7 +33,8 @@ DataManagerRead ReadDataManager(std::span<const uint8_t> bytes) {
     json j;
     try {
         // Strict: trailing bytes after the one record are an error too. Tags are refused.
-        j = json::from_cbor(bytes.begin(), bytes.end(), true, true, json::cbor_tag_handler_t::error);
+        j = json::from_cbor(bytes.begin(), bytes.end(), true, true,
+                            json::cbor_tag_handler_t::error);
     } catch (const json::exception& e) {
         return Refuse(e.what());
     }
@@ -47,7 +52,8 @@ DataManagerRead ReadDataManager(std::span<const uint8_t> bytes) {
     for (int i = 0; i < 2; ++i) {
         const auto f = fields->find(kFields[i]);
         if (f == fields->end()) return Refuse(std::string("field \"") + kFields[i] + "\" missing");
-        if (!f->is_number_integer()) return Refuse(std::string("field \"") + kFields[i] + "\" is not an integer");
+        if (!f->is_number_integer())
+            return Refuse(std::string("field \"") + kFields[i] + "\" is not an integer");
         const bool fits = f->is_number_unsigned()
                               ? f->get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
                               : f->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&

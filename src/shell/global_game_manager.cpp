@@ -57,7 +57,8 @@ bool GlobalGameManager::LoadingData() {
         case ih::FileRead::Missing:
             return true;
         case ih::FileRead::Failed:
-            ih::log::Error("GlobalGameManager: cannot read {}: {}; levels unchanged", file.string(), why);
+            ih::log::Error("GlobalGameManager: cannot read {}: {}; levels unchanged", file.string(),
+                           why);
             return false;
         case ih::FileRead::Ok:
             break;

@@ -1,10 +1,10 @@
 #include "shell/main_menu_manager.h"
 
+#include "base/global_strings.h"
+#include "base/sound_manager.h"
 #include "engine/input/input.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/scene_manager.h"
-#include "shell/global_strings.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 
@@ -20,7 +20,9 @@ void MainMenuManager::Describe(ih::TypeBuilder<MainMenuManager>& t) {
 }
 
 namespace {
-bool Shown(const ih::Ref<ih::Entity>& e) { return e && e->activeSelf(); }
+bool Shown(const ih::Ref<ih::Entity>& e) {
+    return e && e->activeSelf();
+}
 }  // namespace
 
 void MainMenuManager::OnStart() {
@@ -40,7 +42,8 @@ void MainMenuManager::OnExit() {
 
 void MainMenuManager::OnPlay() {
     SoundManager::PlayButtonSound();
-    if (ih::SceneManager* sm = ih::SceneManager::Of(world())) sm->LoadScene(GlobalStringsContainer::GAMEPLAY);
+    if (ih::SceneManager* sm = ih::SceneManager::Of(world()))
+        sm->LoadScene(GlobalStringsContainer::GAMEPLAY);
     if (loadingPanel) loadingPanel->SetActive(true);
 }
 

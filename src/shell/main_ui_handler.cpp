@@ -1,7 +1,10 @@
-#include "shell/main_ui_handler.h"
+#include "base/main_ui_handler.h"
 
 #include <algorithm>
 
+#include "base/global_strings.h"
+#include "base/level_progress.h"
+#include "base/sound_manager.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
@@ -14,9 +17,6 @@
 #include "services/analytics_manager.h"
 #include "services/custom_ads_manager.h"
 #include "services/drovan_ads_helper_class.h"
-#include "shell/global_strings.h"
-#include "shell/level_progress.h"
-#include "shell/sound_manager.h"
 #include "shell/ui_level_select_thumb.h"
 #include "ui/velk_selector_manager.h"
 
@@ -118,7 +118,8 @@ void MainUIHandler::OnCreate() {
 
 void MainUIHandler::OnStart() {
     for (size_t i = 0; i < levelRenderImages.size(); ++i)
-        if (levelRenderImages[i] && i < levelRenderSprites.size()) levelRenderImages[i]->texture = levelRenderSprites[i];
+        if (levelRenderImages[i] && i < levelRenderSprites.size())
+            levelRenderImages[i]->texture = levelRenderSprites[i];
 
     if (HighestUnlocked() == kLevels) {
         for (size_t k = 0; k < allThumbs.size() && k < size_t(kLevels); ++k)
@@ -131,11 +132,15 @@ void MainUIHandler::OnStart() {
         deselectAllThumbsExcept(u);
         currentlySelectedThumb = u;
         if (contentPanel && u >= 1 && size_t(u) <= contentPanel->entity()->children().size())
-            SnapTo(contentPanel->entity()->children()[size_t(u - 1)]->GetComponent<ih::RectTransform>());
+            SnapTo(contentPanel->entity()
+                       ->children()[size_t(u - 1)]
+                       ->GetComponent<ih::RectTransform>());
     }
 
-    if (CustomAdsManager::showMainMenuAd) CustomAdsManager::showMainMenuAd = false;
-    else CustomAdsManager::ShowMainMenuAd();
+    if (CustomAdsManager::showMainMenuAd)
+        CustomAdsManager::showMainMenuAd = false;
+    else
+        CustomAdsManager::ShowMainMenuAd();
 
     StoreInt(world(), Keys::CurrentLevelNo, StoredUnlocked(world()));
     menuState = MainUIState::MainMenu;
@@ -274,12 +279,14 @@ void MainUIHandler::SnapTo(ih::RectTransform* target) {
     const ih::RectTransform* view = scrollRect->entity()->GetComponent<ih::RectTransform>();
     if (!view) return;
     ih::Canvas::ForceUpdateCanvases();
-    contentPanel->anchoredPosition = contentPanel->LocalPositionIn(*view) - target->LocalPositionIn(*view);
+    contentPanel->anchoredPosition =
+        contentPanel->LocalPositionIn(*view) - target->LocalPositionIn(*view);
 }
 
 void MainUIHandler::lspNextButtonPressed() {
     SoundManager::PlayButtonSound();
-    if (VelkGlobalGameManager* levels = VelkGlobalGameManager::Instance()) levels->currentLevel = currentlySelectedThumb;
+    if (VelkGlobalGameManager* levels = VelkGlobalGameManager::Instance())
+        levels->currentLevel = currentlySelectedThumb;
     menuState = MainUIState::CharacterSelect;
 }
 
@@ -294,7 +301,8 @@ void MainUIHandler::lspUnlockWithVideoPressed() {
     SoundManager::PlayButtonSound();
     if (!CustomAdsManager::isRewardedVideoLoaded()) return;
     videoLevel_ = HighestUnlocked() + 1;
-    DrovanAdsHelperClass::ShowRewardedVideo(ih::Callback<>::Bind(this, &MainUIHandler::LevelVideoWatched));
+    DrovanAdsHelperClass::ShowRewardedVideo(
+        ih::Callback<>::Bind(this, &MainUIHandler::LevelVideoWatched));
     setupLevelLockUnlockStatus();
     lspLevelThumbPressed(currentlySelectedThumb);
 }
@@ -304,8 +312,10 @@ void MainUIHandler::LevelVideoWatched() {
     videoLevel_ = 0;
     if (level < 2 || level > kLevels || level <= HighestUnlocked()) return;
     ih::log::Info("MainUIHandler: level {} unlocked by a rewarded video", level);
-    if (VelkGlobalGameManager* levels = VelkGlobalGameManager::Instance()) levels->forceSetHighestLevel(level - 1);
-    if (StoredUnlocked(world()) < level) StoreInt(world(), GlobalStringsContainer::UnlockedLevelCount, level);
+    if (VelkGlobalGameManager* levels = VelkGlobalGameManager::Instance())
+        levels->forceSetHighestLevel(level - 1);
+    if (StoredUnlocked(world()) < level)
+        StoreInt(world(), GlobalStringsContainer::UnlockedLevelCount, level);
     UnlockThisLevel();
 }
 
@@ -318,7 +328,8 @@ void MainUIHandler::UnlockThisLevel() {
 
 void MainUIHandler::cspNextButtonPressed(int32_t, std::string) {
     SoundManager::PlayButtonSound();
-    if (ih::SceneManager* sm = ih::SceneManager::Of(world())) sm->LoadScene(GlobalStringsContainer::GAMEPLAY);
+    if (ih::SceneManager* sm = ih::SceneManager::Of(world()))
+        sm->LoadScene(GlobalStringsContainer::GAMEPLAY);
 }
 
 void MainUIHandler::cspBackButtonPressed() {
@@ -331,8 +342,10 @@ void MainUIHandler::cspBackButtonPressed() {
 // --- Dialogs, ads and events ---------------------------------------------------------------
 
 void MainUIHandler::Exit() {
-    if (exitPanel && exitPanel->activeSelf()) SoundManager::PlayButtonSound();
-    else CustomAdsManager::ShowMainMenuAd();
+    if (exitPanel && exitPanel->activeSelf())
+        SoundManager::PlayButtonSound();
+    else
+        CustomAdsManager::ShowMainMenuAd();
     if (exitPanel) exitPanel->SetActive(!exitPanel->activeSelf());
 }
 
@@ -346,15 +359,27 @@ void MainUIHandler::OnOkDisable() {
     SoundManager::PlayButtonSound();
 }
 
-void MainUIHandler::ShowRobotSelectionAd() { CustomAdsManager::ShowRobotSelectioAd(); }
-void MainUIHandler::ShowBikeSelectionAd() { CustomAdsManager::ShowBikeSelectioAd(); }
-void MainUIHandler::ShowEagleSelectionAd() { CustomAdsManager::ShowEagleSelectionAd(); }
-void MainUIHandler::ShowMainMenuAd() { CustomAdsManager::ShowMainMenuAd(); }
-void MainUIHandler::ShowLevelSelectionAd() { CustomAdsManager::ShowLevelSelectioAd(); }
+void MainUIHandler::ShowRobotSelectionAd() {
+    CustomAdsManager::ShowRobotSelectioAd();
+}
+void MainUIHandler::ShowBikeSelectionAd() {
+    CustomAdsManager::ShowBikeSelectioAd();
+}
+void MainUIHandler::ShowEagleSelectionAd() {
+    CustomAdsManager::ShowEagleSelectionAd();
+}
+void MainUIHandler::ShowMainMenuAd() {
+    CustomAdsManager::ShowMainMenuAd();
+}
+void MainUIHandler::ShowLevelSelectionAd() {
+    CustomAdsManager::ShowLevelSelectioAd();
+}
 
 void MainUIHandler::ReportEvent(std::string s) {
-    if (AnalyticsManager* a = AnalyticsManager::Instance.get()) a->ReportEvent(std::move(s));
-    else ih::log::Warning("MainUIHandler: no AnalyticsManager; event \"{}\" not sent", s);
+    if (AnalyticsManager* a = AnalyticsManager::Instance.get())
+        a->ReportEvent(std::move(s));
+    else
+        ih::log::Warning("MainUIHandler: no AnalyticsManager; event \"{}\" not sent", s);
 }
 
 }  // namespace ironhawk

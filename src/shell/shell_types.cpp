@@ -1,13 +1,10 @@
 #include "shell/shell_types.h"
 
+#include "base/main_ui_handler.h"
 #include "engine/core/reflection.h"
-#include "shell/global_sound_manager.h"
 #include "shell/global_game_manager.h"
-#include "shell/level_progress.h"
 #include "shell/local_game_manager.h"
 #include "shell/main_menu_manager.h"
-#include "shell/main_ui_handler.h"
-#include "shell/sound_manager.h"
 #include "shell/ui_level_select_thumb.h"
 #include "shell/ui_manager.h"
 
@@ -16,9 +13,6 @@ namespace ironhawk {
 void RegisterShellTypes() {
     ih::Types().Add<LocalGameManager>();
     ih::Types().Add<UIManager>();
-    ih::Types().Add<SoundManager>();
-    ih::Types().Add<GlobalSoundManager>();
-    ih::Types().Add<VelkGlobalGameManager>();
     ih::Types().AddEnum<MainUIState>({{"MainMenu", MainUIState::MainMenu},
                                       {"LevelSelect", MainUIState::LevelSelect},
                                       {"CharacterSelect", MainUIState::CharacterSelect},
@@ -36,9 +30,6 @@ void RegisterShellTypes() {
                                   {"resume", S::resume},
                                   {"levelCompleteVideoPanel", S::levelCompleteVideoPanel},
                                   {"rateUS", S::rateUS}});
-    using R = LevelFailReason;
-    ih::Types().AddEnum<LevelFailReason>(
-        {{"timeUp", R::timeUp}, {"healthDown", R::healthDown}, {"carReach", R::carReach}});
 }
 
 }  // namespace ironhawk

@@ -10,7 +10,8 @@ class UILevelSelectThumb : public ih::Component {
     IH_OBJECT(UILevelSelectThumb, ih::Component)
 public:
     static void Describe(ih::TypeBuilder<UILevelSelectThumb>& t) {
-        t.Field("selectedImage", &UILevelSelectThumb::selectedImage).Field("lockImage", &UILevelSelectThumb::lockImage);
+        t.Field("selectedImage", &UILevelSelectThumb::selectedImage)
+            .Field("lockImage", &UILevelSelectThumb::lockImage);
     }
     ih::Ref<ih::Image> selectedImage;
     ih::Ref<ih::Image> lockImage;

@@ -9,7 +9,8 @@
 namespace ironhawk {
 
 void RegisterUiTypes() {
-    ih::Types().AddEnum<SelectorType>({{"Circular", SelectorType::Circular}, {"Linear", SelectorType::Linear}});
+    ih::Types().AddEnum<SelectorType>(
+        {{"Circular", SelectorType::Circular}, {"Linear", SelectorType::Linear}});
     using A = ActionOnCLick;
     ih::Types().AddEnum<ActionOnCLick>({{"ChangeMaterial", A::ChangeMaterial},
                                         {"PlayAnimation", A::PlayAnimation},

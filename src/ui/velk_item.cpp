@@ -36,7 +36,8 @@ void VelkItem::doActionOnClick(ActionOnCLick clickAction, const std::string& uni
     switch (clickAction) {
         case ActionOnCLick::PlayAnimation:
             if (ih::Animator* a = myAnimator.get())
-                a->CrossFade(universalAnimName.empty() ? CustomAnimation : universalAnimName, 0.05f);
+                a->CrossFade(universalAnimName.empty() ? CustomAnimation : universalAnimName,
+                             0.05f);
             break;
         case ActionOnCLick::ChangeMaterial:
             SetNewMaterial(true);
@@ -51,16 +52,21 @@ void VelkItem::SetNewMaterial(bool up) {
     if (Materials.empty()) return;
     const int32_t count = int32_t(Materials.size());
     int32_t next = materialSelected;
-    if (up) next += 1;
-    else next = (next <= 0 ? count : next) - 1;
+    if (up)
+        next += 1;
+    else
+        next = (next <= 0 ? count : next) - 1;
     materialSelected = ((next % count) + count) % count;
-    if (ih::Renderer* r = ItemMesh()) r->SetMaterial(Materials[size_t(materialSelected)].get());
-    else ih::log::Info("No Renderer Found");
+    if (ih::Renderer* r = ItemMesh())
+        r->SetMaterial(Materials[size_t(materialSelected)].get());
+    else
+        ih::log::Info("No Renderer Found");
 }
 
 void VelkItem::changeMaterials(int32_t) {
     for (size_t i = 0; i < allMaterials.size(); ++i)
-        if (allMaterials[i] && i < allMaterialTextures.size()) allMaterials[i]->mainTexture = allMaterialTextures[i];
+        if (allMaterials[i] && i < allMaterialTextures.size())
+            allMaterials[i]->mainTexture = allMaterialTextures[i];
 }
 
 ih::Renderer* VelkItem::ItemMesh() {
@@ -70,7 +76,8 @@ ih::Renderer* VelkItem::ItemMesh() {
 ih::Vec3 VelkItem::BoundingBox() {
     for (ih::Entity* c : entity()->children())
         if (const ih::Collider* col = c->GetComponent<ih::Collider>()) return col->bounds().size();
-    if (const ih::Collider* col = entity()->GetComponent<ih::Collider>()) return col->bounds().size();
+    if (const ih::Collider* col = entity()->GetComponent<ih::Collider>())
+        return col->bounds().size();
     return ih::Vec3(0);
 }
 

@@ -12,7 +12,12 @@
 
 namespace ironhawk {
 
-enum class ActionOnCLick : int32_t { ChangeMaterial = 0, PlayAnimation = 1, SelectSelected = 2, Nothing = 3 };
+enum class ActionOnCLick : int32_t {
+    ChangeMaterial = 0,
+    PlayAnimation = 1,
+    SelectSelected = 2,
+    Nothing = 3
+};
 
 // The renderer that draws a model: the first direct child's that has one, else the model's own.
 ih::Renderer* ModelRenderer(ih::Entity& model);

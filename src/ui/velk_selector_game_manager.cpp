@@ -26,11 +26,13 @@ void VelkSelectorGameManager::SelectedCharacter(ih::Entity* Item) {
     if (!entity()->children().empty()) world().Destroy(entity()->children().front());
     ih::Entity* copy = world().Instantiate(*Item, entity());
     ItemSelected = copy;
-    if (ih::Entity* spot = PosInMainScreen.get()) copy->SetPositionAndRotation(spot->position(), spot->rotation());
+    if (ih::Entity* spot = PosInMainScreen.get())
+        copy->SetPositionAndRotation(spot->position(), spot->rotation());
     copy->SetActive(true);
     if (const ih::Renderer* r = ModelRenderer(*copy)) {
         const ih::Vec3 centre = r->bounds().center;
-        if (centre != copy->position()) copy->SetPosition(copy->position() + (copy->position() - centre));
+        if (centre != copy->position())
+            copy->SetPosition(copy->position() + (copy->position() - centre));
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "base/bike_choice.h"
+#include "base/main_ui_handler.h"
+#include "base/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -9,10 +12,7 @@
 #include "engine/physics/scene_queries.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
-#include "player/player_state_manager.h"
 #include "services/custom_ads_manager.h"
-#include "shell/main_ui_handler.h"
-#include "shell/sound_manager.h"
 #include "ui/velk_selector_editor.h"
 #include "ui/velk_selector_game_manager.h"
 
@@ -49,9 +49,13 @@ void VelkSelectorManager::Describe(ih::TypeBuilder<VelkSelectorManager>& t) {
 namespace {
 
 // To the nearest whole number, halves to even.
-int32_t RoundHalfEven(float v) { return int32_t(std::nearbyint(v)); }
+int32_t RoundHalfEven(float v) {
+    return int32_t(std::nearbyint(v));
+}
 
-int32_t Wrap(int32_t i, int32_t n) { return n > 0 ? ((i % n) + n) % n : 0; }
+int32_t Wrap(int32_t i, int32_t n) {
+    return n > 0 ? ((i % n) + n) % n : 0;
+}
 
 }  // namespace
 
@@ -119,7 +123,7 @@ void VelkSelectorManager::UpdateValues() {
     if (TextSelectedName && current) TextSelectedName->SetText(current->objectName);
     if (ItemData && current) ItemData->SetText(current->ItemData);
     if (normalSelectButton) normalSelectButton->SetActive(true);
-    if (isBikeSelection && n > 0) PlayerStateManager::Selected_Bike_Index = IndexSelected;
+    if (isBikeSelection && n > 0) BikeChoice::index = IndexSelected;
 }
 
 // --- Each frame ----------------------------------------------------------------------------
@@ -174,7 +178,8 @@ void VelkSelectorManager::CameraFix() {
     VelkItem* a = first ? first->GetComponent<VelkItem>() : nullptr;
     VelkItem* b = selected ? selected->GetComponent<VelkItem>() : nullptr;
     const float firstH = a ? a->BoundingBox().y : 0, selH = b ? b->BoundingBox().y : 0;
-    const ih::Vec3 target(InitialPosCam.x + (firstH - selH) * -1.5f, InitialPosCam.y, InitialPosCam.z);
+    const ih::Vec3 target(InitialPosCam.x + (firstH - selH) * -1.5f, InitialPosCam.y,
+                          InitialPosCam.z);
     ih::Entity* c = cam->entity();
     const float t = std::clamp(world().time().deltaTime * 5, 0.0f, 1.0f);
     c->SetPosition(glm::mix(c->position(), target, t));
@@ -219,7 +224,8 @@ void VelkSelectorManager::skinChangeButtonPressed() {
 }
 
 void VelkSelectorManager::nextScreenButtonPressed() {
-    if (MainUIHandler* ui = mainUI.get()) ui->cspNextButtonPressed(IndexSelected, current ? current->objectName : "");
+    if (MainUIHandler* ui = mainUI.get())
+        ui->cspNextButtonPressed(IndexSelected, current ? current->objectName : "");
     CustomAdsManager::ShowGPStartAdd();
 }
 
@@ -268,7 +274,9 @@ void VelkSelectorManager::SelectbyClick() {
         rot = Deltamouse.x * world().time().fixedDeltaTime * DragSpeed;
         if (Linear()) {
             const float ax = std::abs(Deltamouse.x), ay = std::abs(Deltamouse.y);
-            const float along = ax > ay ? Deltamouse.x : ay > ax ? Deltamouse.y : std::max(Deltamouse.x, Deltamouse.y);
+            const float along = ax > ay   ? Deltamouse.x
+                                : ay > ax ? Deltamouse.y
+                                          : std::max(Deltamouse.x, Deltamouse.y);
             const ih::Vec3 lv = circleS ? circleS->LinearVector : linear;
             const ih::Vec3 pos = TransformStartPos + lv * (along * DragSpeed * -0.002f);
             const float limit = -(distance * float(n - 1));

@@ -2,7 +2,8 @@
 // A carousel of models (the direct children of its object): turns or slides to the selected
 // one, shows its name and description, steps by the arrows and the arrow keys, follows pointer
 // and touch drags and taps, runs the per-model action, and hands the choice on. The bike
-// carousel keeps its choice in PlayerStateManager::Selected_Bike_Index for the next session.
+// carousel keeps its choice (PlayerStateManager::Selected_Bike_Index, BikeChoice) for the next
+// session.
 #include <cstdint>
 #include <string>
 #include <vector>

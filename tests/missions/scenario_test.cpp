@@ -2,6 +2,8 @@
 // with its ships, guns and shore guards, and the level progress a completion records.
 #include <gtest/gtest.h>
 
+#include "base/level_progress.h"
+#include "base/main_ui_handler.h"
 #include "enemies/aircraft_enemy_script.h"
 #include "enemies/boat_script.h"
 #include "fixtures/guard_world.h"
@@ -9,8 +11,6 @@
 #include "missions/battle_ship_scene.h"
 #include "missions/objective_manager.h"
 #include "missions/scene_enemies_spawner.h"
-#include "shell/level_progress.h"
-#include "shell/main_ui_handler.h"
 
 namespace guardtest {
 namespace {
@@ -150,6 +150,10 @@ TEST_F(Scenarios, SwitchedOnAgainRightAfterItsEndTheEnemyBasePlaysWithFreshGuard
     for (HEnemy* g : first) g->TakeDamage(1000);
     ASSERT_FALSE(base->activeSelf());
     EXPECT_EQ(Completions(), 1u);
+    // The complete panel freezes game time once the objective line is gone; the re-run is
+    // played at full speed.
+    for (int i = 0; i < 600 && world->time().timeScale == 1; ++i) Frame();
+    world->SetTimeScale(1);
     Run(1);  // the dead still lie below the scenario, 3 s before they would go to the pool
 
     base->SetActive(true);
@@ -245,9 +249,12 @@ TEST_P(Progress, CompletingTheHighestUnlockedLevelUnlocksTheNextOne) {
     const ProgressCase c = GetParam();
     if (c.highest) prefs->SetInt("HighestLevel", c.highest);
     if (c.unlocked) prefs->SetInt("LevelsUnlocked", c.unlocked);
-    // The menu's handler, destroyed with its scene before play: still read.
+    // The menu's handler, destroyed with its scene before play: still read. The level is
+    // picked after the menu's start-up has made its own selection.
     ih::Entity* menu = world->CreateEntity("Menu");
-    menu->AddComponent<ironhawk::MainUIHandler>()->currentlySelectedThumb = c.selected;
+    auto* handler = menu->AddComponent<ironhawk::MainUIHandler>();
+    Run(0.02);
+    handler->currentlySelectedThumb = c.selected;
     world->Destroy(menu);
     Load(BaseScene(kBase, true, {0, 0, -35}));
     ASSERT_FALSE(ironhawk::MainUIHandler::instance.alive());

@@ -37,7 +37,9 @@ protected:
     }
     bool LoggedError(const std::string& part) const {
         for (auto& l : game->Lines("log"))
-            if (l["level"] == "error" && l["msg"].get<std::string>().find(part) != std::string::npos) return true;
+            if (l["level"] == "error" &&
+                l["msg"].get<std::string>().find(part) != std::string::npos)
+                return true;
         return false;
     }
     std::unique_ptr<Game> game;
@@ -90,8 +92,9 @@ TEST_F(SaveFile, ATornOrForeignFileIsRefusedAndChangesNothing) {
     const std::string record(good.begin(), good.end());
     b->totalLevels = 3;
     b->levelsUnlocked = 2;
-    for (const std::string& bytes : {record.substr(0, record.size() / 2), std::string("PK\x03\x04 not ours", 15),
-                                     std::string(), std::string(2000, 'x')}) {
+    for (const std::string& bytes :
+         {record.substr(0, record.size() / 2), std::string("PK\x03\x04 not ours", 15),
+          std::string(), std::string(2000, 'x')}) {
         Write(bytes);
         const size_t mark = game->Mark();
         EXPECT_FALSE(b->LoadingData()) << bytes.size() << " bytes";
@@ -100,7 +103,8 @@ TEST_F(SaveFile, ATornOrForeignFileIsRefusedAndChangesNothing) {
         EXPECT_EQ(Bytes(), bytes) << "the file is left for the player to recover";
         bool said = false;
         for (auto& l : game->Lines("log", mark))
-            said |= l["level"] == "error" && l["msg"].get<std::string>().find("levels unchanged") != std::string::npos;
+            said |= l["level"] == "error" &&
+                    l["msg"].get<std::string>().find("levels unchanged") != std::string::npos;
         EXPECT_TRUE(said);
     }
     // Something other than a file at that name.

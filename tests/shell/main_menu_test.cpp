@@ -1,14 +1,13 @@
 // The main menu's screens and level selection on a small menu scene: the start-up selection,
 // the locks and the highlight, the scroll strip, the exit dialog, the unlock video and the
 // hand-over to the gameplay scene.
-#include "shell/main_ui_handler.h"
-
+#include "base/level_progress.h"
+#include "base/main_ui_handler.h"
+#include "base/sound_manager.h"
 #include "engine/input/input.h"
 #include "engine/kits/ads_wrapper.h"
-#include "shell/level_progress.h"
 #include "shell/main_menu_manager.h"
 #include "shell/shell_fixtures.h"
-#include "shell/sound_manager.h"
 #include "shell/ui_level_select_thumb.h"
 
 namespace shelltest {
@@ -21,39 +20,71 @@ std::string MenuScene(bool canUnlock) {
     ojson thumbs = ojson::array(), allThumbs = ojson::array(), pictures = ojson::array();
     for (int k = 1; k <= 10; ++k) {
         const std::string id = "t" + std::to_string(k);
-        thumbs.push_back({{"id", id},
-                          {"name", "Level" + std::to_string(k)},
-                          {"components",
-                           {{{"type", "RectTransform"}, {"anchorMin", {0, 0.5}}, {"anchorMax", {0, 0.5}},
-                             {"pivot", {0, 0.5}}, {"anchoredPosition", {20 + (k - 1) * 220, 0}}, {"sizeDelta", {200, 200}}},
-                            {{"type", "Button"}, {"onClick", {{{"target", "menu"}, {"op", "lspLevelThumbPressed"}, {"arg", k}}}}},
-                            {{"type", "UILevelSelectThumb"}, {"selectedImage", id + ".sel"}, {"lockImage", id + ".lock"}}}},
-                          {"children",
-                           {{{"name", "Selected"}, {"active", false}, {"components", {{{"type", "Image"}, {"id", id + ".sel"}}}}},
-                            {{"name", "Picture"}, {"components", {{{"type", "Image"}, {"id", id + ".pic"}}}}},
-                            {{"name", "Lock"}, {"components", {{{"type", "Image"}, {"id", id + ".lock"}}}}}}}});
+        thumbs.push_back(
+            {{"id", id},
+             {"name", "Level" + std::to_string(k)},
+             {"components",
+              {{{"type", "RectTransform"},
+                {"anchorMin", {0, 0.5}},
+                {"anchorMax", {0, 0.5}},
+                {"pivot", {0, 0.5}},
+                {"anchoredPosition", {20 + (k - 1) * 220, 0}},
+                {"sizeDelta", {200, 200}}},
+               {{"type", "Button"},
+                {"onClick", {{{"target", "menu"}, {"op", "lspLevelThumbPressed"}, {"arg", k}}}}},
+               {{"type", "UILevelSelectThumb"},
+                {"selectedImage", id + ".sel"},
+                {"lockImage", id + ".lock"}}}},
+             {"children",
+              {{{"name", "Selected"},
+                {"active", false},
+                {"components", {{{"type", "Image"}, {"id", id + ".sel"}}}}},
+               {{"name", "Picture"}, {"components", {{{"type", "Image"}, {"id", id + ".pic"}}}}},
+               {{"name", "Lock"}, {"components", {{{"type", "Image"}, {"id", id + ".lock"}}}}}}}});
         allThumbs.push_back(id);
         pictures.push_back(id + ".pic");
     }
-    ojson handler = {{"type", "MainUIHandler"}, {"id", "menu"},
-                     {"mainMenuPanel", "p.main"}, {"levelSelectPanel", "p.levels"}, {"characterSelectPanel", "p.chars"},
-                     {"characterGuns", "carousels"}, {"exitPanel", "p.exit"}, {"rewardeVideoPanel", "p.video"},
-                     {"levelRenderImages", pictures}, {"allThumbs", allThumbs},
-                     {"unlockWithVideoButton", "b.unlock"}, {"nextButton", "b.next"}, {"canUnlockWithVideo", canUnlock},
-                     {"scrollRect", "scroll"}, {"contentPanel", "content"}};
+    ojson handler = {{"type", "MainUIHandler"},
+                     {"id", "menu"},
+                     {"mainMenuPanel", "p.main"},
+                     {"levelSelectPanel", "p.levels"},
+                     {"characterSelectPanel", "p.chars"},
+                     {"characterGuns", "carousels"},
+                     {"exitPanel", "p.exit"},
+                     {"rewardeVideoPanel", "p.video"},
+                     {"levelRenderImages", pictures},
+                     {"allThumbs", allThumbs},
+                     {"unlockWithVideoButton", "b.unlock"},
+                     {"nextButton", "b.next"},
+                     {"canUnlockWithVideo", canUnlock},
+                     {"scrollRect", "scroll"},
+                     {"contentPanel", "content"}};
     ojson canvas = {
         {"name", "Canvas"},
         {"components", {{{"type", "Canvas"}}, handler}},
         {"children",
          {{{"id", "p.main"}, {"name", "MainMenu"}},
-          {{"id", "p.levels"}, {"name", "LevelSelect"}, {"active", false}, {"children",
+          {{"id", "p.levels"},
+           {"name", "LevelSelect"},
+           {"active", false},
+           {"children",
             {{{"name", "Strip"},
-              {"components", {{{"type", "RectTransform"}, {"pivot", {0, 0.5}}, {"sizeDelta", {1000, 240}}},
-                              {{"type", "ScrollRect"}, {"id", "scroll"}, {"content", "content"}, {"vertical", false}}}},
-              {"children", {{{"name", "Content"},
-                             {"components", {{{"type", "RectTransform"}, {"id", "content"}, {"anchorMin", {0, 0.5}},
-                                              {"anchorMax", {0, 0.5}}, {"pivot", {0, 0.5}}, {"sizeDelta", {2220, 220}}}}},
-                             {"children", thumbs}}}}},
+              {"components",
+               {{{"type", "RectTransform"}, {"pivot", {0, 0.5}}, {"sizeDelta", {1000, 240}}},
+                {{"type", "ScrollRect"},
+                 {"id", "scroll"},
+                 {"content", "content"},
+                 {"vertical", false}}}},
+              {"children",
+               {{{"name", "Content"},
+                 {"components",
+                  {{{"type", "RectTransform"},
+                    {"id", "content"},
+                    {"anchorMin", {0, 0.5}},
+                    {"anchorMax", {0, 0.5}},
+                    {"pivot", {0, 0.5}},
+                    {"sizeDelta", {2220, 220}}}}},
+                 {"children", thumbs}}}}},
              {{"id", "b.unlock"}, {"name", "Unlock"}, {"active", false}},
              {{"id", "b.next"}, {"name", "Next"}}}}},
           {{"id", "p.chars"}, {"name", "CharacterSelect"}, {"active", false}},
@@ -69,11 +100,13 @@ std::string MenuScene(bool canUnlock) {
 class Menu : public ::testing::Test {
 protected:
     // Stored progress before the menu loads: "HighestLevel" and "LevelsUnlocked", 0 for absent.
-    void Start(int highest, int unlocked, bool canUnlock = true, ojson settings = DefaultSettings()) {
+    void Start(int highest, int unlocked, bool canUnlock = true,
+               ojson settings = DefaultSettings()) {
         game.reset();
-        game = std::make_unique<Game>(Scenes{{"MainMenu", MenuScene(canUnlock)},
-                                             {"GamePlayWithBike", R"({"entities": [{"name": "Play"}]})"}},
-                                      settings);
+        game = std::make_unique<Game>(
+            Scenes{{"MainMenu", MenuScene(canUnlock)},
+                   {"GamePlayWithBike", R"({"entities": [{"name": "Play"}]})"}},
+            settings);
         input = game->w().AddSystem<ih::Input>();
         if (highest) game->prefs->SetInt("HighestLevel", highest);
         if (unlocked) game->prefs->SetInt("LevelsUnlocked", unlocked);
@@ -82,7 +115,9 @@ protected:
         menu = MainUIHandler::instance.get();
         ASSERT_TRUE(menu);
     }
-    ironhawk::UILevelSelectThumb* Thumb(int k) const { return menu->allThumbs[size_t(k - 1)].get(); }
+    ironhawk::UILevelSelectThumb* Thumb(int k) const {
+        return menu->allThumbs[size_t(k - 1)].get();
+    }
     // Locked levels and the highlighted one, as seen.
     std::vector<int> Locked() const {
         std::vector<int> out;
@@ -145,7 +180,8 @@ TEST_F(Menu, StartUpSelectsTheNewestUnlockedLevelAndBringsItIntoTheStrip) {
     EXPECT_EQ(Highlighted(), std::vector<int>{4});
     EXPECT_EQ(Locked(), Range(5, 10));
     const auto* view = menu->scrollRect->entity()->GetComponent<ih::RectTransform>();
-    const auto* four = menu->contentPanel->entity()->children()[3]->GetComponent<ih::RectTransform>();
+    const auto* four =
+        menu->contentPanel->entity()->children()[3]->GetComponent<ih::RectTransform>();
     const ih::Vec2 at = four->LocalPositionIn(*view);
     EXPECT_NEAR(at.x, 0, 0.01);
     EXPECT_NEAR(at.y, 0, 0.01);
@@ -310,7 +346,8 @@ TEST_F(Menu, TheMessagePanelClosesWithItsButton) {
     EXPECT_FALSE(Shown("Canvas/Video"));
     const size_t mark = game->Mark();
     menu->OnOkDisable();
-    EXPECT_EQ(game->Sounds("SoundManager/Effects", mark), std::vector<std::string>{"oneshot:buttonSound"});
+    EXPECT_EQ(game->Sounds("SoundManager/Effects", mark),
+              std::vector<std::string>{"oneshot:buttonSound"});
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The character carousel on a small scene: the circular and linear layouts, stepping with the
 // arrows and the keys, taps and drags by the pointer and by touch, the per-model actions, the
 // bike choice for the next session and the main screen's copy.
-#include "ui/velk_selector_manager.h"
-
 #include "engine/input/input.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/camera.h"
@@ -12,6 +10,7 @@
 #include "ui/velk_item.h"
 #include "ui/velk_selector_editor.h"
 #include "ui/velk_selector_game_manager.h"
+#include "ui/velk_selector_manager.h"
 
 namespace shelltest {
 namespace {
@@ -37,44 +36,71 @@ std::string CarouselScene(const Options& o) {
                           {"components",
                            {{{"type", "BoxCollider"}, {"size", {1, 1, 1}}},
                             {{"type", "Renderer"}, {"size", {1, 1, 1}}},
-                            {{"type", "VelkItem"}, {"objectName", "Model " + std::to_string(i)},
-                             {"ItemData", "about " + std::to_string(i)}, {"Materials", {"skinA", "skinB", "skinC"}}}}}});
-    ojson editor = {{"type", "VelkSelectorEditor"}, {"MenuCamera", "cam"}, {"CameraOffset", 8}, {"Type", o.type}, {"Radius", 3}};
+                            {{"type", "VelkItem"},
+                             {"objectName", "Model " + std::to_string(i)},
+                             {"ItemData", "about " + std::to_string(i)},
+                             {"Materials", {"skinA", "skinB", "skinC"}}}}}});
+    ojson editor = {{"type", "VelkSelectorEditor"},
+                    {"MenuCamera", "cam"},
+                    {"CameraOffset", 8},
+                    {"Type", o.type},
+                    {"Radius", 3}};
     if (std::string(o.type) == "Linear") editor["LinearZ"] = 1;
     ojson doc = {{"entities",
-                  {{{"id", "camEntity"}, {"name", "Main Camera"}, {"tag", "MainCamera"}, {"components", {{{"type", "Camera"}, {"id", "cam"}}}}},
+                  {{{"id", "camEntity"},
+                    {"name", "Main Camera"},
+                    {"tag", "MainCamera"},
+                    {"components", {{{"type", "Camera"}, {"id", "cam"}}}}},
                    {{"id", "spot"}, {"name", "Spot"}, {"position", {0, 0, -20}}},
-                   {{"name", "Display"}, {"components", {{{"type", "VelkSelectorGameManager"}, {"id", "display"}, {"PosInMainScreen", "spot"}}}}},
+                   {{"name", "Display"},
+                    {"components",
+                     {{{"type", "VelkSelectorGameManager"},
+                       {"id", "display"},
+                       {"PosInMainScreen", "spot"}}}}},
                    {{"id", "menu"}, {"name", "SelectorMenu"}},
-                   {{"id", "carousel"}, {"name", "Carousel"},
+                   {{"id", "carousel"},
+                    {"name", "Carousel"},
                     {"components",
                      {editor,
-                      {{"type", "VelkSelectorManager"}, {"id", "selector"}, {"GlobalVariables", "display"}, {"isBikeSelection", o.bike},
-                       {"Onclick", o.onclick}, {"SelectionSpeed", 8}, {"DragSpeed", 10}, {"selectorMenu", "menu"}}}},
+                      {{"type", "VelkSelectorManager"},
+                       {"id", "selector"},
+                       {"GlobalVariables", "display"},
+                       {"isBikeSelection", o.bike},
+                       {"Onclick", o.onclick},
+                       {"SelectionSpeed", 8},
+                       {"DragSpeed", 10},
+                       {"selectorMenu", "menu"}}}},
                     {"children", models}}}}};
     ojson canvas = {{"name", "Canvas"},
                     {"components", {{{"type", "Canvas"}}}},
                     {"children",
                      {{{"name", "Arrow"},
-                       {"components", {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
-                                        {"sizeDelta", {100, 100}}},
-                                       {{"type", "Image"}},
-                                       {{"type", "Button"}}}}}}}};
+                       {"components",
+                        {{{"type", "RectTransform"},
+                          {"anchorMin", {0, 0}},
+                          {"anchorMax", {0, 0}},
+                          {"pivot", {0, 0}},
+                          {"sizeDelta", {100, 100}}},
+                         {{"type", "Image"}},
+                         {{"type", "Button"}}}}}}}};
     if (o.labels) {
-        canvas["children"].push_back({{"name", "TextItemSelected"}, {"components", {{{"type", "Text"}}}}});
+        canvas["children"].push_back(
+            {{"name", "TextItemSelected"}, {"components", {{{"type", "Text"}}}}});
         canvas["children"].push_back({{"name", "ItemData"}, {"components", {{{"type", "Text"}}}}});
     }
     doc["entities"].push_back(canvas);
     return doc.dump();
 }
 
-const char* kSkins = R"({"assets": [{"type": "Material", "id": "skinA"}, {"type": "Material", "id": "skinB"}, {"type": "Material", "id": "skinC"}]})";
+const char* kSkins =
+    R"({"assets": [{"type": "Material", "id": "skinA"}, {"type": "Material", "id": "skinB"}, {"type": "Material", "id": "skinC"}]})";
 
 class Carousel : public ::testing::Test {
 protected:
     void Start(const Options& o) {
         game.reset();
-        game = std::make_unique<Game>(Scenes{{"Menu", CarouselScene(o)}}, DefaultSettings(), kSkins);
+        game =
+            std::make_unique<Game>(Scenes{{"Menu", CarouselScene(o)}}, DefaultSettings(), kSkins);
         input = game->w().AddSystem<ih::Input>();
         game->w().AddSystem<ih::UiSystem>();
         ih::InstallPhysics(game->w());
@@ -103,7 +129,9 @@ protected:
         for (int i = 1; i <= 5; ++i) Pointer(from + (to - from) * (float(i) / 5), true);
         Pointer(to, false);
     }
-    std::string Label(const char* name) const { return game->Get<ih::Text>("Canvas/" + std::string(name))->text; }
+    std::string Label(const char* name) const {
+        return game->Get<ih::Text>("Canvas/" + std::string(name))->text;
+    }
     std::unique_ptr<Game> game;
     ih::Input* input = nullptr;
     VelkSelectorManager* sel = nullptr;
@@ -117,11 +145,13 @@ TEST_F(Carousel, ACircleSpacesItsModelsByWholeDegreesAndTurnsTheSelectedOneToThe
     for (const Case c : {Case{4, 90}, Case{7, 51}}) {
         Start({.models = c.models});
         EXPECT_EQ(sel->angle, c.angle);
-        EXPECT_FALSE(game->Get<VelkSelectorEditor>("Carousel")->enabled()) << "the layout serves designers only";
+        EXPECT_FALSE(game->Get<VelkSelectorEditor>("Carousel")->enabled())
+            << "the layout serves designers only";
         for (int k = 0; k < c.models; ++k) {
             const float rad = glm::radians(c.angle * float(k));
             const ih::Vec3 slot(std::cos(rad) * 3, 0, std::sin(rad) * 3);
-            EXPECT_LT(glm::length(Model(k)->localPosition() - slot), 1e-3f) << c.models << " models, model " << k;
+            EXPECT_LT(glm::length(Model(k)->localPosition() - slot), 1e-3f)
+                << c.models << " models, model " << k;
         }
         // The camera looks along -x from CameraOffset.
         ih::Entity* cam = game->Find("Main Camera");
@@ -133,7 +163,8 @@ TEST_F(Carousel, ACircleSpacesItsModelsByWholeDegreesAndTurnsTheSelectedOneToThe
         Settle();
         EXPECT_FALSE(sel->pressed);
         EXPECT_NEAR(sel->entity()->eulerAngles().y, 2 * c.angle, 0.05f);
-        EXPECT_LT(glm::length(Model(2)->position() - ih::Vec3(3, 0, 0)), 0.01f) << c.models << " models";
+        EXPECT_LT(glm::length(Model(2)->position() - ih::Vec3(3, 0, 0)), 0.01f)
+            << c.models << " models";
         EXPECT_EQ(Label("TextItemSelected"), "Model 2");
         EXPECT_EQ(Label("ItemData"), "about 2");
     }
@@ -147,8 +178,8 @@ TEST_F(Carousel, StepsWrapAtBothEndsByArrowsAndKeysAndTheBikeChoiceFollows) {
         int index;
     };
     const std::vector<Step> steps = {
-        {"previous", 3}, {"next", 0}, {"RightArrow", 1}, {"UpArrow", 2}, {"DownArrow", 1},
-        {"LeftArrow", 0}, {"LeftArrow", 3}, {"next", 0},
+        {"previous", 3},  {"next", 0},      {"RightArrow", 1}, {"UpArrow", 2},
+        {"DownArrow", 1}, {"LeftArrow", 0}, {"LeftArrow", 3},  {"next", 0},
     };
     for (const Step& s : steps) {
         const size_t mark = game->Mark();
@@ -163,7 +194,8 @@ TEST_F(Carousel, StepsWrapAtBothEndsByArrowsAndKeysAndTheBikeChoiceFollows) {
         }
         EXPECT_EQ(sel->IndexSelected, s.index) << s.how;
         EXPECT_EQ(PlayerStateManager::Selected_Bike_Index, s.index) << s.how;
-        EXPECT_EQ(game->Sounds("SoundManager/Effects", mark).size(), 0u) << "no sound player in this scene";
+        EXPECT_EQ(game->Sounds("SoundManager/Effects", mark).size(), 0u)
+            << "no sound player in this scene";
     }
     sel->Pressed(true);
     sel->Pressed(true);
@@ -177,12 +209,14 @@ TEST_F(Carousel, ATapSelectsAModelASecondTapRunsItsActionAndEmptySpaceSteps) {
     const ih::Vec2 one = ScreenOf(Model(1)->position());
     Tap(one);
     EXPECT_EQ(sel->IndexSelected, 1);
-    EXPECT_EQ(Model(1)->GetComponent<VelkItem>()->materialSelected, -1) << "a first tap only selects";
+    EXPECT_EQ(Model(1)->GetComponent<VelkItem>()->materialSelected, -1)
+        << "a first tap only selects";
     Settle();
     Tap(ScreenOf(Model(1)->position()));
     EXPECT_EQ(sel->IndexSelected, 1);
     EXPECT_EQ(Model(1)->GetComponent<VelkItem>()->materialSelected, 0);
-    EXPECT_EQ(Model(1)->GetComponent<ih::Renderer>()->material(), game->lib->FindAsset<ih::Material>("skinA"));
+    EXPECT_EQ(Model(1)->GetComponent<ih::Renderer>()->material(),
+              game->lib->FindAsset<ih::Material>("skinA"));
     // Empty sky: left of the middle steps back, right of it forward.
     Tap({400, 700});
     EXPECT_EQ(sel->IndexSelected, 0);
@@ -220,7 +254,8 @@ TEST_F(Carousel, ALinearCarouselDraggedPastItsLastModelStaysThereWithItSelected)
     Start({.models = 4, .type = "Linear"});
     Settle();
     EXPECT_EQ(sel->distance, 1.5f);
-    for (int k = 0; k < 4; ++k) EXPECT_LT(glm::length(Model(k)->localPosition() - ih::Vec3(0, 0, 1.5f * k)), 1e-4f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_LT(glm::length(Model(k)->localPosition() - ih::Vec3(0, 0, 1.5f * k)), 1e-4f);
     const float limit = -(1.5f * 3);
     Drag({1200, 300}, {0, 300});  // far more than the strip is long
     EXPECT_EQ(sel->IndexSelected, 3);
@@ -249,7 +284,8 @@ TEST_F(Carousel, SkinsStepUpAndDownAndAModelWithoutRendererSaysSo) {
         bool up;
         int32_t want;
     };
-    for (const Step s : {Step{true, 0}, Step{true, 1}, Step{true, 2}, Step{true, 0}, Step{false, 2}, Step{false, 1}}) {
+    for (const Step s : {Step{true, 0}, Step{true, 1}, Step{true, 2}, Step{true, 0}, Step{false, 2},
+                         Step{false, 1}}) {
         item->SetNewMaterial(s.up);
         EXPECT_EQ(item->materialSelected, s.want);
         EXPECT_EQ(item->ItemMesh()->material(), item->Materials[size_t(s.want)].get());
