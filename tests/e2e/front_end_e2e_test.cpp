@@ -105,3 +105,23 @@ TEST(FrontEndEndToEnd, FromTheMenuToALevelWithTheChosenBikeAndBackOverTwoSession
 }
 
 }  // namespace
+
+namespace {
+
+// The rate-us prompt's close button dismisses it (the prompt is called up directly here; its
+// own conditions belong to the session's tests).
+TEST(FrontEndEndToEnd, TheRateUsPromptClosesWithItsCloseButton) {
+    fixtures::TempDir tmp;
+    fixtures::ChildResult r =
+        fixtures::Ironhawk({"run", "--content", kSource + "/content", "--scene", "GamePlayWithBike",
+                            "--script", kSource + "/tests/e2e/rate_us_close_script.json", "--data",
+                            (tmp.root / "data").string(), "--trace", "-", "--log-level", "off"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::vector<json> lines = fixtures::ParseTrace(r.out);
+    Walk w(lines);
+    w.Next({{"ev", "panel.active"}, {"path", "Canvas/RateUs"}, {"active", true}});
+    w.Next({{"ev", "ui.click"}, {"path", "Canvas/RateUs/Close"}});
+    w.Next({{"ev", "panel.active"}, {"path", "Canvas/RateUs"}, {"active", false}});
+}
+
+}  // namespace

@@ -350,5 +350,48 @@ TEST_F(Menu, TheMessagePanelClosesWithItsButton) {
               std::vector<std::string>{"oneshot:buttonSound"});
 }
 
+// The small menu controller: its exit dialog, play with the loading panel, and the two pages.
+TEST(MainMenuController, TheExitDialogPlayAndThePagesAnswerTheirButtons) {
+    Game game(Scenes{{"Menu", std::string(R"({"entities": [)") + kSoundManager + R"(,
+        {"name": "Menu", "components": [{"type": "MainMenuManager", "exitPanel": "exit", "loadingPanel": "loading"}]},
+        {"id": "exit", "name": "Exit", "active": false},
+        {"id": "loading", "name": "Loading", "active": false}]})"},
+                     {"GamePlayWithBike", R"({"entities": [{"name": "Play"}]})"}});
+    ih::Input* input = game.w().AddSystem<ih::Input>();
+    game.Load("Menu");
+    game.Frame();
+    auto* m = game.Get<ironhawk::MainMenuManager>("Menu");
+    ih::Entity* exit = m ? m->exitPanel.get() : nullptr;
+    ASSERT_TRUE(m && exit);
+    input->SetKey("Escape", true);
+    game.Frame();
+    input->SetKey("Escape", false);
+    game.Frame();
+    EXPECT_TRUE(exit->activeSelf()) << "the back key opens the dialog";
+    size_t mark = game.Mark();
+    m->OnExit();
+    EXPECT_TRUE(game.Sounds("SoundManager/Effects", mark).empty()) << "already open: nothing";
+    m->Stay();
+    EXPECT_FALSE(exit->activeSelf());
+    m->Stay();
+    m->OnExit();
+    EXPECT_TRUE(exit->activeSelf());
+    EXPECT_EQ(game.Sounds("SoundManager/Effects", mark).size(), 2u);
+    mark = game.Mark();
+    m->RateUs();
+    m->OnMoreApps();
+    const auto urls = game.Lines("url", mark);
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[0]["address"], "https://store.example.invalid/apps/details?id=test");
+    EXPECT_EQ(urls[1]["address"], "https://store.example.invalid/apps/developer?id=Test");
+    mark = game.Mark();
+    m->Leave();
+    EXPECT_EQ(game.Lines("quit", mark).size(), 1u);
+    m->OnPlay();
+    EXPECT_TRUE(game.Find("Loading"));
+    game.Frame();
+    EXPECT_EQ(game.Lines("scene.load").back()["name"], "GamePlayWithBike");
+}
+
 }  // namespace
 }  // namespace shelltest
