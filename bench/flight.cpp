@@ -2,6 +2,8 @@
 // throttle and 20 of its rockets in flight (each casting the line it covers every physics
 // step), against the same session with the eagle and its controls switched off. The
 // enemy-base scenario runs in both; the eagle stays out of the guards' range.
+// BM_HoverFrame: one frame of the landing scene with the hover eagle climbing and turning on
+// both sticks (its panel's commands, forces, tilt and the two roof rays every physics step).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -60,6 +62,18 @@ void BM_EagleFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EagleFrame)->ArgName("eagle")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_HoverFrame(benchmark::State& state) {
+    bench::GameplayWorld game("hover", false, "EagleLanding");
+    ih::joystick::SetAxis(*game.world, "V1", 0.3f);
+    ih::joystick::SetAxis(*game.world, "Vertical", 0.8f);
+    ih::joystick::SetAxis(*game.world, "Horizontal", 0.7f);
+    game.Frames(60 * 3);  // off the ground, at speed
+    RunFrames(state, game);
+    ih::Entity* eagle = game.world->Find("HoverEagle");
+    state.counters["height"] = eagle ? eagle->position().y : -1;
+}
+BENCHMARK(BM_HoverFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

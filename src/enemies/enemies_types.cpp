@@ -9,6 +9,8 @@
 #include "enemies/enemy_car_health_system.h"
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
+#include "enemies/mech_enemy_ai.h"
+#include "enemies/mech_shell.h"
 #include "enemies/truck_weapon.h"
 
 namespace ironhawk {
@@ -27,6 +29,9 @@ void RegisterEnemiesTypes() {
     ih::Types().Add<AircraftEnemyScript>();
     ih::Types().Add<BattleShipWeapon>();
     ih::Types().Add<TruckWeapon>();
+    MechEnemyAi::RegisterEnums();
+    ih::Types().Add<MechEnemyAi>();
+    ih::Types().Add<MechShell>();
     ih::Types().AddEnum<AIType>(
         {{"patrol", AIType::patrol}, {"stationary", AIType::stationary}, {"stationaryAttack", AIType::stationaryAttack}});
     ih::Types().AddEnum<EnemyState>({{"partol", EnemyState::partol},
