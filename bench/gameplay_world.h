@@ -3,7 +3,7 @@
 // temporary folder, every system a run has, and the scene loaded with its first frame played.
 // `tutorialDone` stores "Tu" = 1 first, so the session starts as the eagle; `scene` names
 // another scene of the content (the landing scene).
-#include "shell/all_types.h"
+#include "app/all_types.h"
 #include <unistd.h>
 
 #include <cstdio>

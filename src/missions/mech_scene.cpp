@@ -1,12 +1,12 @@
 #include "missions/mech_scene.h"
 
+#include "base/game_session.h"
+#include "base/sound_manager.h"
 #include "engine/core/content_context.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "missions/objective_manager.h"
 #include "player/player_manager.h"
-#include "shell/local_game_manager.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 
@@ -61,7 +61,7 @@ void MechScene::MissionComplete() {
     if (ObjectiveManager* o = ObjectiveManager::instance.get()) o->StartText(missionEnd, "");
     if (SoundManager* sm = SoundManager::Instance.get()) sm->EffectsSounds(sm->onComplete.get());
     Report("Mission End : " + missionNameForAnalyticsBase);
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->OnComplete();
+    if (GameSession* game = GameSession::Current()) game->OnComplete();
     entity()->SetActive(false);
 }
 

@@ -12,19 +12,17 @@
 #include "missions/mega_mission_manager.h"
 #include "missions/mission_level_scene.h"
 #include "missions/mission_manager.h"
-#include "missions/object_manager.h"
-#include "missions/parkdistance.h"
 #include "missions/objective_manager.h"
-#include "missions/pool_man.h"
+#include "missions/parkdistance.h"
 #include "missions/reach_point.h"
 #include "missions/scene_enemies_spawner.h"
-#include "missions/scene_pool_manager_for_enemies.h"
 #include "missions/semi_mission.h"
 #include "missions/spawn_point_info.h"
 #include "missions/time_manager.h"
 #include "missions/time_script.h"
 #include "missions/truck_scene.h"
 #include "missions/truck_scripts.h"
+#include "missions/truck_weapon.h"
 #include "missions/way_points_list.h"
 
 namespace ironhawk {
@@ -50,9 +48,6 @@ void RegisterMissionsTypes() {
     ih::Types().Add<MechScene>();
     ih::Types().Add<EnemyContainer>();
     ih::Types().Add<SpawnPointInfo>();
-    ih::Types().Add<ObjectManager>();
-    ih::Types().Add<ScenePoolManagerForEnemies>();
-    ih::Types().Add<PoolMan>();
     ih::Types().Add<SceneEnemiesSpawner>();
     ih::Types().Add<AliveCityManager>();
     ih::Types().Add<WayPointsList>();
@@ -61,11 +56,7 @@ void RegisterMissionsTypes() {
     ih::Types().Add<BattleShipScene>();
     ih::Types().Add<TruckScene>();
     ih::Types().Add<TruckScripts>();
-    ih::Types().AddEnum<PoolObjectType>({{"enemy", PoolObjectType::enemy},
-                                         {"truck", PoolObjectType::truck},
-                                         {"particle", PoolObjectType::particle},
-                                         {"bullet", PoolObjectType::bullet},
-                                         {"etc", PoolObjectType::etc}});
+    ih::Types().Add<TruckWeapon>();
 }
 
 }  // namespace ironhawk

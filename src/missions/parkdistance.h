@@ -10,13 +10,14 @@
 #include "engine/core/entity.h"
 #include "engine/core/routine.h"
 #include "engine/physics/scene_queries.h"
+#include "player/landing_check.h"
 
 namespace ironhawk {
 
 class HelicopterController;
 
-class parkdistance : public ih::Component {
-    IH_OBJECT(parkdistance, ih::Component)
+class parkdistance : public LandingCheck {
+    IH_OBJECT(parkdistance, LandingCheck)
 public:
     static void Describe(ih::TypeBuilder<parkdistance>& t);
 
@@ -30,7 +31,6 @@ public:
     float RayCastRange = 1;
     // The last casts; their object pointers hold only until the next step.
     ih::RaycastHit hit1, hit2;
-    bool dontdestroy = false;  // standing on a roof
     ih::Ref<ih::Entity> parkPointFr, parkPointFl, parkPointRr, parkPointRl;
     float distanceFr = 0, distanceFl = 0, distanceRr = 0, distanceRl = 0;
     bool inperfection = false;

@@ -8,8 +8,8 @@
 #include "engine/kits/joystick_axes.h"
 #include "engine/physics/contact_info.h"
 #include "engine/runtime/trace.h"
-#include "missions/parkdistance.h"
 #include "player/control_panel.h"
+#include "player/landing_check.h"
 
 namespace ironhawk {
 
@@ -57,7 +57,7 @@ void HelicopterController::EngineForceSound(float value) {
 
 void HelicopterController::OnStart() {
     EngineForceSound(kIdleEngineSound);
-    park = world().FindObjectOfType<parkdistance>();
+    park = world().FindObjectOfType<LandingCheck>();
     if (ironhawk::ControlPanel* panel = ControlPanel.get())
         panel->KeyPressed.Add(ih::Callback<const PressedKeyCodes&>::Bind(this, &HelicopterController::OnKeyPressed));
     else
@@ -154,7 +154,7 @@ void HelicopterController::OnKeyPressed(const PressedKeyCodes& codes) {
 }
 
 void HelicopterController::OnContactStart(const ih::ContactInfo& c) {
-    const parkdistance* landing = park.get();
+    const LandingCheck* landing = park.get();
     if (TagHas(c.entity, "Buildings") && landing && landing->dontdestroy) IsOnGround = true;
     if (TagHas(c.entity, "roadandfloor")) IsOnGround = true;
 }

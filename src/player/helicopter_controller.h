@@ -15,7 +15,7 @@
 namespace ironhawk {
 
 class ControlPanel;
-class parkdistance;
+class LandingCheck;
 
 class HelicopterController : public ih::Component {
     IH_OBJECT(HelicopterController, ih::Component)
@@ -26,7 +26,7 @@ public:
     static constexpr float kIdleEngineSound = 30;  // pitch 0.75
 
     ih::Ref<ih::AudioSource> HelicopterSound;
-    ih::Ref<parkdistance> park;  // found when the scene starts
+    ih::Ref<LandingCheck> park;  // the eagle's landing check, found when the scene starts
     ih::Ref<ironhawk::ControlPanel> ControlPanel;
     ih::Ref<ih::Rigidbody> HelicopterModel;
     float TurnForce = 3;

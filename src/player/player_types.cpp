@@ -4,6 +4,7 @@
 #include "player/control_panel.h"
 #include "player/event_manager_tamsel.h"
 #include "player/helicopter_controller.h"
+#include "player/landing_check.h"
 #include "player/fly_player_shooter.h"
 #include "player/jet_controller.h"
 #include "player/player_health_bike.h"
@@ -23,6 +24,7 @@ void RegisterPlayerTypes() {
     ih::Types().Add<HealthContainerGlobal>();
     ih::Types().Add<HelicopterController>();
     ih::Types().Add<ControlPanel>();
+    ih::Types().Add<LandingCheck>();
     ih::Types().AddEnum<BikeState>({{"NORMAL", BikeState::NORMAL}, {"FLY", BikeState::FLY}});
     ih::Types().AddEnum<Player>(
         {{"robot", Player::robot}, {"car", Player::car}, {"bike", Player::bike}});
