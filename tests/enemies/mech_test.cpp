@@ -111,6 +111,19 @@ TEST_F(Mech, AStationaryMechNeverTurnsAndOneSetAgainstTheEagleTurnsEveryFrame) {
     Frame();
     EXPECT_TRUE(mech->agent->isStopped());
     EXPECT_TRUE(anim->IsPlaying("idle")) << "without a target it stands in its idle clip";
+
+    // A waypoint mech has no behaviour of its own, against either form.
+    mech->aiType = MechEnemyAi::AiType::WayPoint;
+    mech->StopRoutine("MuzzleFlash");
+    mech->isShooting = false;
+    for (auto form : {MechEnemyAi::CurrentPlayer::robot, MechEnemyAi::CurrentPlayer::jet}) {
+        mech->player = form;
+        target->SetPosition({0, 0, -5});
+        mech->Target(target);
+        Run(0.2);
+        EXPECT_FALSE(mech->isShooting);
+        EXPECT_NEAR(Yaw(mech), 270, 0.01) << "it keeps the heading it had";
+    }
 }
 
 TEST_F(Mech, AVolleyLeavesEverySpawnPointTwoSecondsAfterItStartsAndHurtsTheRobot) {
