@@ -7,8 +7,11 @@
 #include "enemies/civilian_ai_controller.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_car_health_system.h"
+#include "enemies/enemy_line_of_sight.h"
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
+#include "enemies/npc_humanoid.h"
+#include "enemies/city_walker.h"
 #include "enemies/truck_weapon.h"
 
 namespace ironhawk {
@@ -23,6 +26,16 @@ void RegisterEnemiesTypes() {
                                                {"Legacy", Enemy::AnimationType::Legacy}});
     ih::Types().Add<CivilianAiController>();
     ih::Types().Add<EnemyCarHealthSystem>();
+    ih::Types().Add<EnemyLineOfSight>();
+    ih::Types().Add<CityWalker>();
+    ih::Types().Add<NPC::NPCEnemyValues>();
+    ih::Types().Add<NPC::NPCManager>();
+    ih::Types().Add<NPC::NPCEnemy>();
+    ih::Types().Add<NPC::NPCHumanoid>();
+    ih::Types().AddEnum<NPC::NPCType>({{"humanoid", NPC::NPCType::humanoid},
+                                       {"legacy", NPC::NPCType::legacy},
+                                       {"stationary", NPC::NPCType::stationary},
+                                       {"generic", NPC::NPCType::generic}});
     ih::Types().Add<BoatScript>();
     ih::Types().Add<AircraftEnemyScript>();
     ih::Types().Add<BattleShipWeapon>();

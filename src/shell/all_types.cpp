@@ -17,6 +17,7 @@
 #include "services/services_types.h"
 #include "shell/shell_types.h"
 #include "tutorials/tutorials_types.h"
+#include "ui/ui_types.h"
 
 namespace ironhawk {
 
@@ -40,6 +41,7 @@ void RegisterAllTypes() {
     RegisterCombatTypes();
     RegisterMissionsTypes();
     RegisterTutorialsTypes();
+    RegisterUiTypes();
     RegisterEnemiesTypes();
 }
 

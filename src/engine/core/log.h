@@ -1,9 +1,11 @@
 #pragma once
-// The debug log: information, warning and error lines. Goes through spdlog; the runtime adds
-// a sink that copies every line into the trace.
+// The debug log: debug, information, warning and error lines. Goes through spdlog; the runtime
+// adds a sink that copies every line from information up into the trace.
 #include <spdlog/spdlog.h>
 
 namespace ih::log {
+template <class... A>
+void Debug(spdlog::format_string_t<A...> f, A&&... a) { spdlog::debug(f, std::forward<A>(a)...); }
 template <class... A>
 void Info(spdlog::format_string_t<A...> f, A&&... a) { spdlog::info(f, std::forward<A>(a)...); }
 template <class... A>
