@@ -2,7 +2,7 @@
 // The shipped gameplay scene running headless for the benchmarks: the content, a store in a
 // temporary folder, every system a run has, and the scene loaded with its first frame played.
 // `tutorialDone` stores "Tu" = 1 first, so the session starts as the eagle.
-#include "shell/all_types.h"
+#include "app/all_types.h"
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// bench-deps: ih_game
+// bench-deps: ih_app
 // One frame of the gameplay scene (the shipped content: city, navigation mesh, panels, session
 // manager, scenarios), the physics step and the crowd update included. Frames are 1/60 s, so
 // five frames in six carry a 0.02 s physics step.
@@ -12,9 +12,9 @@
 #include "enemies/boat_script.h"
 #include "enemies/enemy_gun.h"
 #include "enemies/h_enemy.h"
+#include "enemies/pool_man.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 #include "gameplay_world.h"
-#include "missions/pool_man.h"
-#include "missions/scene_pool_manager_for_enemies.h"
 #include "player/jet_controller.h"
 #include "shell/local_game_manager.h"
 

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "app/all_types.h"
 #include "app/demo_beacon.h"
 #include "app/state_probes.h"
+#include "base/global_strings.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -12,8 +14,6 @@
 #include "engine/physics/physics_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/video/video.h"
-#include "shell/all_types.h"
-#include "shell/global_strings.h"
 
 namespace ih {
 

@@ -1,8 +1,8 @@
 #include "enemies/aircraft_enemy_script.h"
 
+#include "base/sound_manager.h"
 #include "enemies/enemy_common.h"
 #include "engine/core/world.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 

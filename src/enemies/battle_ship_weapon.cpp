@@ -1,6 +1,6 @@
 #include "enemies/battle_ship_weapon.h"
 
-#include "shell/sound_manager.h"
+#include "base/sound_manager.h"
 
 namespace ironhawk {
 

@@ -1,10 +1,10 @@
 #include "enemies/civilian_ai_controller.h"
 
+#include "base/sound_manager.h"
 #include "engine/core/entity.h"
 #include "engine/kits/shooter_melee.h"
 #include "engine/physics/contact_info.h"
 #include "engine/runtime/trace.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 

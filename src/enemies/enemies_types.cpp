@@ -1,9 +1,9 @@
 #include "enemies/enemies_types.h"
 
-#include "engine/core/reflection.h"
 #include "enemies/aircraft_enemy_script.h"
 #include "enemies/battle_ship_weapon.h"
 #include "enemies/boat_script.h"
+#include "enemies/bullet_scripts.h"
 #include "enemies/civilian_ai_controller.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_car_health_system.h"
@@ -11,8 +11,10 @@
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
 #include "enemies/npc_humanoid.h"
-#include "enemies/city_walker.h"
-#include "enemies/truck_weapon.h"
+#include "enemies/object_manager.h"
+#include "enemies/pool_man.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
+#include "engine/core/reflection.h"
 
 namespace ironhawk {
 
@@ -27,7 +29,6 @@ void RegisterEnemiesTypes() {
     ih::Types().Add<CivilianAiController>();
     ih::Types().Add<EnemyCarHealthSystem>();
     ih::Types().Add<EnemyLineOfSight>();
-    ih::Types().Add<CityWalker>();
     ih::Types().Add<NPC::NPCEnemyValues>();
     ih::Types().Add<NPC::NPCManager>();
     ih::Types().Add<NPC::NPCEnemy>();
@@ -39,7 +40,16 @@ void RegisterEnemiesTypes() {
     ih::Types().Add<BoatScript>();
     ih::Types().Add<AircraftEnemyScript>();
     ih::Types().Add<BattleShipWeapon>();
-    ih::Types().Add<TruckWeapon>();
+    ih::Types().Add<CustomBulletScript>();
+    ih::Types().Add<BulletEffectScript>();
+    ih::Types().Add<ObjectManager>();
+    ih::Types().Add<ScenePoolManagerForEnemies>();
+    ih::Types().Add<PoolMan>();
+    ih::Types().AddEnum<PoolObjectType>({{"enemy", PoolObjectType::enemy},
+                                         {"truck", PoolObjectType::truck},
+                                         {"particle", PoolObjectType::particle},
+                                         {"bullet", PoolObjectType::bullet},
+                                         {"etc", PoolObjectType::etc}});
     ih::Types().AddEnum<AIType>(
         {{"patrol", AIType::patrol}, {"stationary", AIType::stationary}, {"stationaryAttack", AIType::stationaryAttack}});
     ih::Types().AddEnum<EnemyState>({{"partol", EnemyState::partol},

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "enemies/object_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/entity.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/ui/graphics.h"
-#include "missions/object_manager.h"
 
 namespace ironhawk {
 

@@ -1,12 +1,12 @@
 #include "enemies/enemy_gun.h"
 
+#include "base/clamp_angle.h"
+#include "base/sound_manager.h"
 #include "enemies/enemy_common.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
-#include "missions/scene_pool_manager_for_enemies.h"
 #include "player/player_manager.h"
-#include "shell/clamp_angle.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 

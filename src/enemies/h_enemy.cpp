@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "base/sound_manager.h"
 #include "enemies/enemy_common.h"
+#include "enemies/pool_man.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "missions/pool_man.h"
-#include "missions/scene_pool_manager_for_enemies.h"
 #include "player/player_manager.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 

@@ -1,12 +1,12 @@
 #include "missions/base_enemies_scene.h"
 
+#include "base/game_session.h"
+#include "base/sound_manager.h"
 #include "enemies/h_enemy.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "missions/objective_manager.h"
-#include "missions/scene_pool_manager_for_enemies.h"
-#include "shell/local_game_manager.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 
@@ -94,7 +94,7 @@ void BaseEnemiesScene::MissionComplete() {
     if (ObjectiveManager* o = ObjectiveManager::instance.get()) o->StartText(missionEnd, "");
     if (SoundManager* sm = SoundManager::Instance.get()) sm->EffectsSounds(sm->onComplete.get());
     Report("Mission End:" + missionNameForAnalyticsBase);
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->OnComplete();
+    if (GameSession* game = GameSession::Current()) game->OnComplete();
     entity()->SetActive(false);
 }
 

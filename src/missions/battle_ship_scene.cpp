@@ -1,12 +1,12 @@
 #include "missions/battle_ship_scene.h"
 
+#include "base/game_session.h"
+#include "base/sound_manager.h"
 #include "enemies/aircraft_enemy_script.h"
 #include "enemies/boat_script.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "missions/objective_manager.h"
-#include "shell/local_game_manager.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 
@@ -83,7 +83,7 @@ void BattleShipScene::MissionComplete() {
     if (ObjectiveManager* o = ObjectiveManager::instance.get()) o->StartText(missionEnd, "");
     if (SoundManager* sm = SoundManager::Instance.get()) sm->EffectsSounds(sm->onComplete.get());
     Report("Mission End : " + missionNameForAnalyticsBase);
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->OnComplete();
+    if (GameSession* game = GameSession::Current()) game->OnComplete();
     targetAchieve = true;
     entity()->SetActive(false);
 }

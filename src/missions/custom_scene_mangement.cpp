@@ -1,12 +1,12 @@
 #include "missions/custom_scene_mangement.h"
 
+#include "base/global_strings.h"
+#include "base/level_progress.h"
+#include "base/main_ui_handler.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/runtime/prefs.h"
 #include "services/velk_analytics_manager.h"
-#include "shell/global_strings.h"
-#include "shell/level_progress.h"
-#include "shell/main_ui_handler.h"
 
 namespace ironhawk {
 

@@ -1,11 +1,11 @@
 #include "missions/mission_level_scene.h"
 
+#include "base/game_session.h"
 #include "engine/core/content_context.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "missions/mega_mission_manager.h"
 #include "missions/semi_mission.h"
-#include "shell/local_game_manager.h"
 
 namespace ironhawk {
 
@@ -52,7 +52,7 @@ void MissionLevelScene::MissionComplete() {
     if (!entity()->activeSelf()) return;  // the director repeats its callback on a later end
     CustomSceneMangement::MissionComplete();
     Report("Mission End : " + missionNameForAnalyticsBase);
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->OnComplete();
+    if (GameSession* game = GameSession::Current()) game->OnComplete();
     entity()->SetActive(false);
 }
 

@@ -1,5 +1,6 @@
 #include "missions/mission_manager.h"
 
+#include "base/global_strings.h"
 #include "engine/core/content_context.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
@@ -8,7 +9,6 @@
 #include "missions/enemy_container.h"
 #include "missions/mega_mission_manager.h"
 #include "missions/semi_mission.h"
-#include "shell/global_strings.h"
 
 namespace ironhawk {
 

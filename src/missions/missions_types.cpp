@@ -4,6 +4,7 @@
 #include "missions/alive_city_manager.h"
 #include "missions/arrow_script.h"
 #include "missions/base_enemies_scene.h"
+#include "missions/city_walker.h"
 #include "missions/battle_ship_scene.h"
 #include "missions/creating_way_point_system.h"
 #include "missions/custom_scene_mangement.h"
@@ -12,18 +13,16 @@
 #include "missions/mega_mission_manager.h"
 #include "missions/mission_level_scene.h"
 #include "missions/mission_manager.h"
-#include "missions/object_manager.h"
 #include "missions/objective_manager.h"
-#include "missions/pool_man.h"
 #include "missions/reach_point.h"
 #include "missions/scene_enemies_spawner.h"
-#include "missions/scene_pool_manager_for_enemies.h"
 #include "missions/semi_mission.h"
 #include "missions/spawn_point_info.h"
 #include "missions/time_manager.h"
 #include "missions/time_script.h"
 #include "missions/truck_scene.h"
 #include "missions/truck_scripts.h"
+#include "missions/truck_weapon.h"
 #include "missions/vicinity_trigger.h"
 #include "missions/vorl_way_point_container_list.h"
 #include "missions/way_points_list.h"
@@ -48,13 +47,11 @@ void RegisterMissionsTypes() {
     ih::Types().Add<DrugDealManager>();
     ih::Types().Add<EnemyContainer>();
     ih::Types().Add<SpawnPointInfo>();
-    ih::Types().Add<ObjectManager>();
-    ih::Types().Add<ScenePoolManagerForEnemies>();
-    ih::Types().Add<PoolMan>();
     ih::Types().Add<SceneEnemiesSpawner>();
     ih::Types().Add<AliveCityManager>();
     ih::Types().Add<WayPointsList>();
     ih::Types().Add<Waypoint>();
+    ih::Types().Add<CityWalker>();
     ih::Types().Add<VorlWayPointContainerList>();
     ih::Types().Add<CreatingWayPointSystem>();
     ih::Types().Add<ArrowsVicinityCheck>();
@@ -65,11 +62,7 @@ void RegisterMissionsTypes() {
     ih::Types().Add<BattleShipScene>();
     ih::Types().Add<TruckScene>();
     ih::Types().Add<TruckScripts>();
-    ih::Types().AddEnum<PoolObjectType>({{"enemy", PoolObjectType::enemy},
-                                         {"truck", PoolObjectType::truck},
-                                         {"particle", PoolObjectType::particle},
-                                         {"bullet", PoolObjectType::bullet},
-                                         {"etc", PoolObjectType::etc}});
+    ih::Types().Add<TruckWeapon>();
 }
 
 }  // namespace ironhawk

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 

@@ -1,9 +1,9 @@
 #include "missions/scene_enemies_spawner.h"
 
 #include "enemies/h_enemy.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 #include "engine/core/world.h"
 #include "engine/kits/minimap_marker.h"
-#include "missions/scene_pool_manager_for_enemies.h"
 
 namespace ironhawk {
 

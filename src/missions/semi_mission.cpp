@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/game_session.h"
+#include "base/sound_manager.h"
 #include "enemies/civilian_ai_controller.h"
 #include "enemies/humanoid_ai.h"
+#include "enemies/object_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/core/content_context.h"
 #include "engine/core/log.h"
@@ -14,14 +17,11 @@
 #include "missions/drug_deal_manager.h"
 #include "missions/enemy_container.h"
 #include "missions/mega_mission_manager.h"
-#include "missions/object_manager.h"
 #include "missions/objective_manager.h"
 #include "missions/spawn_point_info.h"
 #include "missions/time_manager.h"
 #include "player/jet_controller.h"
 #include "player/player_manager.h"
-#include "shell/local_game_manager.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 
@@ -144,7 +144,7 @@ void SemiMission::InitMission() {
     }
     SpawnEnemies(missionType);
     if (aiMission && drug) drug->Init();
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->TurnOnArrows(yard);
+    if (GameSession* game = GameSession::Current()) game->TurnOnArrows(yard);
 }
 
 int32_t SemiMission::UniqueRandomInt(int32_t min, int32_t max) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/game_session.h"
 #include "engine/core/world.h"
-#include "shell/local_game_manager.h"
 
 namespace ironhawk {
 
@@ -18,7 +18,7 @@ void TimeScript::OnFrame() {
     if (timerText) timerText->SetText(Format(time));
     if (time > 0) return;
     timeUp = true;
-    if (LocalGameManager* game = LocalGameManager::instance.get())
+    if (GameSession* game = GameSession::Current())
         game->Fail(LevelFailReason::timeUp);
 }
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "base/game_session.h"
+#include "base/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "missions/objective_manager.h"
 #include "missions/truck_scripts.h"
-#include "shell/local_game_manager.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 
@@ -118,7 +118,7 @@ void TruckScene::MissionComplete() {
         if (sm->bgAmbientCity) sm->bgAmbientCity->volume = 0;
     }
     Report("Mission End:" + missionNameForAnalyticsBase);
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->OnComplete();
+    if (GameSession* game = GameSession::Current()) game->OnComplete();
     entity()->SetActive(false);
 }
 

@@ -1,11 +1,11 @@
 #include "missions/truck_scripts.h"
 
+#include "base/sound_manager.h"
 #include "enemies/enemy_common.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "missions/truck_scene.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 

@@ -1,7 +1,6 @@
 #include "player/combat_types.h"
 
 #include "engine/core/reflection.h"
-#include "player/bullet_scripts.h"
 #include "player/cordex_custom_effects.h"
 #include "player/explosions.h"
 #include "player/timed_behaviours.h"
@@ -10,8 +9,6 @@ namespace ironhawk {
 
 void RegisterCombatTypes() {
     ih::Types().Add<CordexCustomEffects>();
-    ih::Types().Add<CustomBulletScript>();
-    ih::Types().Add<BulletEffectScript>();
     ih::Types().Add<bombExplosionScript>();
     ih::Types().Add<SelfDestruct>();
     ih::Types().Add<DestroyByTimeExtended>();

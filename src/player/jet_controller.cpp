@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/clamp_angle.h"
+#include "base/game_session.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/kits/joystick_axes.h"
@@ -10,8 +12,6 @@
 #include "engine/runtime/scene_manager.h"
 #include "player/event_manager_tamsel.h"
 #include "services/velk_analytics_manager.h"
-#include "shell/clamp_angle.h"
-#include "shell/local_game_manager.h"
 
 namespace ironhawk {
 
@@ -195,7 +195,7 @@ void JetController::ApplyDamage(int32_t damage) {
 }
 
 void JetController::CheckAlive() {
-    if (LocalGameManager* game = LocalGameManager::instance.get())
+    if (GameSession* game = GameSession::Current())
         game->Fail(LevelFailReason::healthDown);
     if (sld) sld->SetValue(0);
 }

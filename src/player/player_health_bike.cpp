@@ -2,11 +2,11 @@
 
 #include <glm/geometric.hpp>
 
+#include "base/game_session.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/contact_info.h"
 #include "player/event_manager_tamsel.h"
-#include "shell/local_game_manager.h"
 
 namespace ironhawk {
 
@@ -50,7 +50,7 @@ void PlayerHealthBike::ApplyDamage(int32_t damageAmount) {
 }
 
 void PlayerHealthBike::PlayerDed() {
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->OnLevelFail();
+    if (GameSession* game = GameSession::Current()) game->OnLevelFail();
 }
 
 // Fast rams hit hard, slow ones lightly; in between nothing is sent.
@@ -86,7 +86,7 @@ void PlayerCarHealth::ApplyDamage(int32_t damage) {
 }
 
 void PlayerCarHealth::Death() {
-    if (LocalGameManager* game = LocalGameManager::instance.get()) game->Fail(LevelFailReason::healthDown);
+    if (GameSession* game = GameSession::Current()) game->Fail(LevelFailReason::healthDown);
 }
 
 }  // namespace ironhawk

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "base/clamp_angle.h"
+#include "base/game_session.h"
+#include "base/global_strings.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/kits/car_camera.h"
@@ -11,9 +14,6 @@
 #include "player/jet_controller.h"
 #include "services/drovan_ads_handler.h"
 #include "services/velk_analytics_manager.h"
-#include "shell/clamp_angle.h"
-#include "shell/global_strings.h"
-#include "shell/ui_manager.h"
 
 namespace ironhawk {
 
@@ -281,8 +281,7 @@ void PlayerManager::PlayVideo(const char* file) {
 }
 
 void PlayerManager::ShowBannerAfterTransformationVideo() {
-    UIManager* ui = UIManager::instance.get();
-    if (ui && ui->uiState == UIState::gamePlay) {
+    if (GameSession::ShowingGamePlay()) {
         ih::log::Info("ShowBannerAfterTransformationVideo");
         if (DrovanAdsHandler* ads = DrovanAdsHandler::Instance(world())) ads->ShowTopBanner(0);
     } else {

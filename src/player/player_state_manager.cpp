@@ -1,12 +1,12 @@
 #include "player/player_state_manager.h"
 
+#include "base/global_strings.h"
 #include "engine/core/world.h"
 #include "engine/runtime/trace.h"
 #include "player/event_manager_tamsel.h"
 #include "player/jet_controller.h"
 #include "player/player_health_bike.h"
 #include "player/player_manager.h"
-#include "shell/global_strings.h"
 
 namespace ironhawk {
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/global_strings.h"
+#include "base/sound_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
@@ -18,8 +20,6 @@
 #include "services/custom_ads_manager.h"
 #include "services/drovan_ads_helper_class.h"
 #include "services/velk_analytics_manager.h"
-#include "shell/global_strings.h"
-#include "shell/sound_manager.h"
 #include "shell/ui_manager.h"
 #include "tutorials/tutorial_manager.h"
 
@@ -115,6 +115,7 @@ void LocalGameManager::Store(const std::string& key, int32_t value) {
 void LocalGameManager::OnCreate() {
     Store(Keys::Tu, 1);
     instance = this;
+    ConnectSession([]() -> GameSession* { return instance.get(); });
 }
 
 void LocalGameManager::OnStart() {

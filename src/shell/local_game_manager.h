@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/game_session.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/entity.h"
@@ -17,9 +18,7 @@ namespace ironhawk {
 class SoundManager;
 enum class UIState : int32_t;
 
-enum class LevelFailReason : int32_t { timeUp = 0, healthDown = 1, carReach = 2 };
-
-class LocalGameManager : public ih::Component {
+class LocalGameManager : public ih::Component, public GameSession {
     IH_OBJECT(LocalGameManager, ih::Component)
 public:
     static void Describe(ih::TypeBuilder<LocalGameManager>& t);
@@ -52,7 +51,7 @@ public:
     void StartTutorial();
     void TutorialComplete();
     void AfterTutorialTransformation();
-    void OnComplete();
+    void OnComplete() override;
     void CheckingRateUS();
     void OnRateUS();
     void OnLater();
@@ -60,12 +59,12 @@ public:
     void CheckingForObjective();
     void CheckingForVideoReward();
     void IsAvailable();
-    void Fail(LevelFailReason reason);
+    void Fail(LevelFailReason reason) override;
     void OnWacthVideo();
     void OnHealthUp();
     void OnCloseHealthUp();
     void revivePlayer();
-    void OnLevelFail();
+    void OnLevelFail() override;
     void OnClose();
     void OnLevelComple();
     void OnPause();
@@ -74,7 +73,7 @@ public:
     void OnNextLevel();
     void Reset();
     void ShowGameplayAd();
-    void TurnOnArrows(bool onOf);
+    void TurnOnArrows(bool onOf) override;
     void TurnOffWeaponIcons() {}
     void TurnOnWeaponIcons() {}
 

@@ -1,11 +1,7 @@
 #include "shell/shell_types.h"
 
 #include "engine/core/reflection.h"
-#include "shell/global_sound_manager.h"
-#include "shell/level_progress.h"
 #include "shell/local_game_manager.h"
-#include "shell/main_ui_handler.h"
-#include "shell/sound_manager.h"
 #include "shell/ui_manager.h"
 
 namespace ironhawk {
@@ -13,10 +9,6 @@ namespace ironhawk {
 void RegisterShellTypes() {
     ih::Types().Add<LocalGameManager>();
     ih::Types().Add<UIManager>();
-    ih::Types().Add<SoundManager>();
-    ih::Types().Add<GlobalSoundManager>();
-    ih::Types().Add<VelkGlobalGameManager>();
-    ih::Types().Add<MainUIHandler>();
     using S = UIState;
     ih::Types().AddEnum<UIState>({{"pause", S::pause},
                                   {"gamePlay", S::gamePlay},
@@ -26,9 +18,6 @@ void RegisterShellTypes() {
                                   {"resume", S::resume},
                                   {"levelCompleteVideoPanel", S::levelCompleteVideoPanel},
                                   {"rateUS", S::rateUS}});
-    using R = LevelFailReason;
-    ih::Types().AddEnum<LevelFailReason>(
-        {{"timeUp", R::timeUp}, {"healthDown", R::healthDown}, {"carReach", R::carReach}});
 }
 
 }  // namespace ironhawk

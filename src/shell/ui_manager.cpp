@@ -1,5 +1,6 @@
 #include "shell/ui_manager.h"
 
+#include "base/game_session.h"
 #include "engine/core/log.h"
 #include "services/analytics_manager.h"
 #include "shell/local_game_manager.h"
@@ -21,6 +22,10 @@ void UIManager::Describe(ih::TypeBuilder<UIManager>& t) {
 
 void UIManager::OnCreate() {
     instance = this;
+    GameSession::ConnectPanels([] {
+        UIManager* ui = instance.get();
+        return ui && ui->uiState == UIState::gamePlay;
+    });
 }
 
 // No panel is touched: they start as the scene was designed.

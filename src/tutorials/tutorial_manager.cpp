@@ -1,11 +1,11 @@
 #include "tutorials/tutorial_manager.h"
 
+#include "base/global_strings.h"
+#include "base/sound_manager.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/runtime/prefs.h"
-#include "shell/global_strings.h"
-#include "shell/sound_manager.h"
 
 namespace ironhawk {
 

@@ -1,6 +1,6 @@
 #include "ui/velk_button_ext.h"
 
-#include "shell/sound_manager.h"
+#include "base/sound_manager.h"
 
 namespace ironhawk {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/entity.h"
 #include "engine/core/events.h"
-#include "shell/singletons.h"
+#include "base/singletons.h"
 #include "ui/velk_panel.h"
 
 namespace ironhawk {

@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "enemies/city_walker.h"
+#include "missions/city_walker.h"
 #include "enemies/civilian_ai_controller.h"
 #include "enemies/npc_humanoid.h"
 #include "engine/physics/colliders.h"

@@ -6,14 +6,14 @@
 
 #include <cmath>
 
+#include "base/sound_manager.h"
 #include "enemies/aircraft_enemy_script.h"
 #include "enemies/battle_ship_weapon.h"
 #include "enemies/boat_script.h"
-#include "enemies/truck_weapon.h"
 #include "engine/kits/shooter_character.h"
 #include "engine/physics/colliders.h"
 #include "fixtures/guard_world.h"
-#include "shell/sound_manager.h"
+#include "missions/truck_weapon.h"
 
 namespace guardtest {
 namespace {

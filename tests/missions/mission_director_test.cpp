@@ -156,13 +156,13 @@ TEST_F(Director, AStageThatCompletesWithoutTheMissionsCallbackEndsTheMissionAtTh
 
 TEST_F(Director, ARandomStartClearsTheLeftoversOfEarlierStages) {
     LoadMissions(R"("Reach")", ThreeStages());
-    ih::Entity* leftover = world->Instantiate(*lib->FindTemplate("Soldier"));
-    ih::Entity* car = Any("Car0");
-    container()->garbageCollector = {ih::Ref<ih::Entity>(leftover), ih::Ref<ih::Entity>(car)};
+    const ih::Ref<ih::Entity> leftover(world->Instantiate(*lib->FindTemplate("Soldier")));
+    const ih::Ref<ih::Entity> car(Any("Car0"));
+    container()->garbageCollector = {leftover, car};
     director()->StartMission(Callback());
     Frame();
-    EXPECT_FALSE(leftover->IsAlive());
-    EXPECT_TRUE(car->IsAlive()) << "the scene's own AI cars stay";
+    EXPECT_FALSE(leftover);
+    EXPECT_TRUE(car) << "the scene's own AI cars stay";
     EXPECT_TRUE(container()->garbageCollector.empty());
 }
 

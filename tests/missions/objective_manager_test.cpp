@@ -2,10 +2,10 @@
 // background sound levels restored.
 #include <gtest/gtest.h>
 
+#include "base/sound_manager.h"
 #include "engine/ui/graphics.h"
 #include "fixtures/guard_world.h"
 #include "missions/objective_manager.h"
-#include "shell/sound_manager.h"
 
 namespace guardtest {
 namespace {

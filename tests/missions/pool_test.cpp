@@ -2,9 +2,9 @@
 // stationary guard spawner.
 #include <gtest/gtest.h>
 
+#include "enemies/pool_man.h"
 #include "engine/kits/minimap_marker.h"
 #include "fixtures/guard_world.h"
-#include "missions/pool_man.h"
 #include "missions/scene_enemies_spawner.h"
 
 namespace guardtest {

@@ -2,6 +2,8 @@
 // with its ships, guns and shore guards, and the level progress a completion records.
 #include <gtest/gtest.h>
 
+#include "base/level_progress.h"
+#include "base/main_ui_handler.h"
 #include "enemies/aircraft_enemy_script.h"
 #include "enemies/boat_script.h"
 #include "fixtures/guard_world.h"
@@ -9,8 +11,6 @@
 #include "missions/battle_ship_scene.h"
 #include "missions/objective_manager.h"
 #include "missions/scene_enemies_spawner.h"
-#include "shell/level_progress.h"
-#include "shell/main_ui_handler.h"
 
 namespace guardtest {
 namespace {
@@ -150,6 +150,10 @@ TEST_F(Scenarios, SwitchedOnAgainRightAfterItsEndTheEnemyBasePlaysWithFreshGuard
     for (HEnemy* g : first) g->TakeDamage(1000);
     ASSERT_FALSE(base->activeSelf());
     EXPECT_EQ(Completions(), 1u);
+    // The complete panel freezes game time once the objective line is gone; the re-run is
+    // played at full speed.
+    for (int i = 0; i < 600 && world->time().timeScale == 1; ++i) Frame();
+    world->SetTimeScale(1);
     Run(1);  // the dead still lie below the scenario, 3 s before they would go to the pool
 
     base->SetActive(true);

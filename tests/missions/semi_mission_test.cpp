@@ -116,14 +116,14 @@ TEST_F(Stages, WavesSpawnInOrderAndTheLastWaveCompletesTheStage) {
         "Enemies", 6,
         R"("totalEnemiesToSpawn": 3, "hasWaves": true, "totalWaves": 2, "wavesEnemies": [4, 6])");
     std::vector<size_t> sizes;
-    std::vector<ih::Entity*> previous;
+    std::vector<ih::Ref<ih::Entity>> previous;
     for (int batch = 0; batch < 3; ++batch) {
         std::vector<ih::Entity*> t = Targets(s);
         sizes.push_back(t.size());
-        for (ih::Entity* e : previous)
-            EXPECT_FALSE(e->IsAlive()) << "the container destroys the batch before";
+        for (const ih::Ref<ih::Entity>& e : previous)
+            EXPECT_FALSE(e) << "the container destroys the batch before";
         Kill(t);
-        previous = t;
+        previous.assign(t.begin(), t.end());
         EXPECT_TRUE(RunUntil(
             7, [&] { return !s->isActive || (s->temp.size() && s->temp[0].get() != t[0]); }));
         EXPECT_EQ(s->currentWave, std::min(batch + 1, 2));
@@ -259,13 +259,14 @@ TEST_F(Stages, FailDestroysTheBatchAndTheRestartRespawnsEverything) {
     std::vector<ih::Entity*> first = Targets(s);
     for (ih::Entity* e : first)
         EXPECT_TRUE(e->GetComponent<ironhawk::HumanoidAi>()->pointer->activeSelf());
+    const std::vector<ih::Ref<ih::Entity>> firstRefs(first.begin(), first.end());
     Kill({first[0]});
     s->Fail();
     EXPECT_TRUE(s->isActive);
     EXPECT_TRUE(container()->garbageCollector.empty());
     Frame();
     Frame();
-    for (ih::Entity* e : first) EXPECT_FALSE(e->IsAlive());
+    for (const ih::Ref<ih::Entity>& e : firstRefs) EXPECT_FALSE(e);
     std::vector<ih::Entity*> again = Targets(s);
     ASSERT_EQ(again.size(), 3u);
     for (ih::Entity* e : again) {

@@ -2,11 +2,11 @@
 // the props scattered over the city.
 #include <gtest/gtest.h>
 
+#include "enemies/object_manager.h"
 #include "engine/kits/car_ai.h"
 #include "fixtures/guard_world.h"
 #include "missions/alive_city_manager.h"
 #include "missions/enemy_container.h"
-#include "missions/object_manager.h"
 #include "missions/spawn_point_info.h"
 
 namespace guardtest {

@@ -2,12 +2,12 @@
 // trucks' arrival and wrecks, the counter text, and completion.
 #include <gtest/gtest.h>
 
+#include "base/sound_manager.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/graphics.h"
 #include "fixtures/guard_world.h"
 #include "missions/truck_scene.h"
 #include "missions/truck_scripts.h"
-#include "shell/sound_manager.h"
 
 namespace guardtest {
 namespace {

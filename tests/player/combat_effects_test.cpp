@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "enemies/bullet_scripts.h"
+#include "enemies/pool_man.h"
 #include "engine/kits/shooter_manager.h"
 #include "engine/render/texture.h"
 #include "fixtures/guard_world.h"
-#include "missions/pool_man.h"
-#include "player/bullet_scripts.h"
 #include "player/cordex_custom_effects.h"
 
 namespace guardtest {

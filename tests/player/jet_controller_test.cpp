@@ -2,9 +2,9 @@
 // the death that fails the level once.
 #include "player_world.h"
 
+#include "base/clamp_angle.h"
 #include "engine/kits/joystick_axes.h"
 #include "player/event_manager_tamsel.h"
-#include "shell/clamp_angle.h"
 
 namespace playertest {
 namespace {

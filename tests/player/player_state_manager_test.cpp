@@ -2,10 +2,10 @@
 // value kept in step across all of them through the shared event.
 #include "player/player_state_manager.h"
 
+#include "base/global_strings.h"
 #include "engine/physics/contact_info.h"
 #include "player/player_health_bike.h"
 #include "player_world.h"
-#include "shell/global_strings.h"
 
 namespace playertest {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "base/sound_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/kits/ads_wrapper.h"
@@ -15,7 +16,6 @@
 #include "player/player_manager.h"
 #include "services/custom_ads_manager.h"
 #include "shell/shell_fixtures.h"
-#include "shell/sound_manager.h"
 #include "shell/ui_manager.h"
 #include "tutorials/tutorial_manager.h"
 

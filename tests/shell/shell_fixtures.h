@@ -2,7 +2,7 @@
 // A small game run for the shell's tests: a world with the trace, the store (a real SQLite file
 // in a temporary folder), the device and its settings, audio and the scene manager over scene
 // files written by the test. Frames advance 1/60 s of real time each.
-#include "shell/all_types.h"
+#include "app/all_types.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/global_strings.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/content.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/prefs.h"
 #include "engine/runtime/scene_manager.h"
 #include "engine/runtime/trace.h"
-#include "shell/global_strings.h"
 #include "shell/ui_manager.h"
 
 namespace shelltest {

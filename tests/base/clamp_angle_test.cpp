@@ -1,5 +1,5 @@
 // The angle clamp of the flight and gun aiming code, over a table of engine angles (0..360).
-#include "shell/clamp_angle.h"
+#include "base/clamp_angle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The small persistent player for button clicks: found in the scene or created on demand.
+#include "base/singletons.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "shell/singletons.h"
 
 namespace ironhawk {
 

@@ -1,8 +1,8 @@
 // The four singleton bases: creation, persistence, expiry and their log lines.
-#include "shell/singletons.h"
+#include "base/singletons.h"
 
+#include "base/sound_manager.h"
 #include "shell/shell_fixtures.h"
-#include "shell/sound_manager.h"
 
 namespace shelltest {
 

@@ -1,11 +1,11 @@
-#include "player/bullet_scripts.h"
+#include "enemies/bullet_scripts.h"
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/world.h"
 #include "enemies/enemy_common.h"
-#include "missions/pool_man.h"
-#include "missions/scene_pool_manager_for_enemies.h"
+#include "enemies/pool_man.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
+#include "engine/core/world.h"
 #include "player/player_manager.h"
 
 namespace ironhawk {

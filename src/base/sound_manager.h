@@ -4,9 +4,9 @@
 // run registers itself and survives every scene load; later ones remove themselves.
 #include <vector>
 
+#include "base/singletons.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "shell/singletons.h"
 
 namespace ironhawk {
 

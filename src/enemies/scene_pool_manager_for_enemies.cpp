@@ -1,4 +1,4 @@
-#include "missions/scene_pool_manager_for_enemies.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 
 #include <algorithm>
 

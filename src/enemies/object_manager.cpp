@@ -1,4 +1,4 @@
-#include "missions/object_manager.h"
+#include "enemies/object_manager.h"
 
 namespace ironhawk {
 

@@ -1,9 +1,9 @@
 // The persistent sound player and the button-click player.
-#include "shell/sound_manager.h"
+#include "base/sound_manager.h"
 
 #include <map>
 
-#include "shell/global_sound_manager.h"
+#include "base/global_sound_manager.h"
 #include "shell/shell_fixtures.h"
 
 namespace shelltest {

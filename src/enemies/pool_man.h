@@ -1,7 +1,7 @@
 #pragma once
 // On every pooled object: returns its own object to the pool of its kind.
+#include "enemies/pool_object_type.h"
 #include "engine/core/component.h"
-#include "missions/pool_object_type.h"
 
 namespace ironhawk {
 

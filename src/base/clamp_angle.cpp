@@ -1,4 +1,4 @@
-#include "shell/clamp_angle.h"
+#include "base/clamp_angle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // what it gets. An empty pool never fails: it makes a new copy of its template.
 #include <vector>
 
+#include "base/singletons.h"
 #include "engine/core/content.h"
 #include "engine/core/entity.h"
-#include "shell/singletons.h"
 
 namespace ironhawk {
 

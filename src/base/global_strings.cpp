@@ -1,4 +1,4 @@
-#include "shell/global_strings.h"
+#include "base/global_strings.h"
 
 #include "engine/runtime/settings.h"
 

@@ -1,5 +1,7 @@
-#include "shell/all_types.h"
+#include "app/all_types.h"
 
+#include "base/base_types.h"
+#include "enemies/enemies_types.h"
 #include "engine/anim/anim_types.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/core_types.h"
@@ -10,7 +12,6 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "engine/video/video_types.h"
-#include "enemies/enemies_types.h"
 #include "missions/missions_types.h"
 #include "player/combat_types.h"
 #include "player/player_types.h"
@@ -35,6 +36,7 @@ void RegisterAllTypes() {
     ih::RegisterRenderTypes();
     ih::RegisterSdkTypes();
     ih::RegisterKitTypes();
+    RegisterBaseTypes();
     RegisterShellTypes();
     RegisterServicesTypes();
     RegisterPlayerTypes();

@@ -1,6 +1,6 @@
-#include "enemies/truck_weapon.h"
+#include "missions/truck_weapon.h"
 
-#include "shell/sound_manager.h"
+#include "base/sound_manager.h"
 
 namespace ironhawk {
 

@@ -1,5 +1,5 @@
 // The shared names: the store pages come from the build's settings.
-#include "shell/global_strings.h"
+#include "base/global_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // its own beyond the level confirmed in the level selection; every answer comes from the store.
 #include <cstdint>
 
-#include "shell/singletons.h"
+#include "base/singletons.h"
 
 namespace ironhawk {
 

@@ -1,9 +1,9 @@
-#include "shell/level_progress.h"
+#include "base/level_progress.h"
 
 #include <algorithm>
 
+#include "base/global_strings.h"
 #include "engine/runtime/prefs.h"
-#include "shell/global_strings.h"
 
 namespace ironhawk {
 

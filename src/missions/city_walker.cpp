@@ -1,4 +1,4 @@
-#include "enemies/city_walker.h"
+#include "missions/city_walker.h"
 
 #include "engine/core/entity.h"
 #include "enemies/civilian_ai_controller.h"

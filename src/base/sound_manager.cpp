@@ -1,4 +1,4 @@
-#include "shell/sound_manager.h"
+#include "base/sound_manager.h"
 
 #include "engine/core/entity.h"
 

@@ -1,6 +1,6 @@
-#include "missions/pool_man.h"
+#include "enemies/pool_man.h"
 
-#include "missions/scene_pool_manager_for_enemies.h"
+#include "enemies/scene_pool_manager_for_enemies.h"
 
 namespace ironhawk {
 
