@@ -4,6 +4,7 @@
 #include "missions/alive_city_manager.h"
 #include "missions/arrow_script.h"
 #include "missions/base_enemies_scene.h"
+#include "missions/city_census.h"
 #include "missions/city_walker.h"
 #include "missions/battle_ship_scene.h"
 #include "missions/creating_way_point_system.h"
@@ -52,6 +53,7 @@ void RegisterMissionsTypes() {
     ih::Types().Add<WayPointsList>();
     ih::Types().Add<Waypoint>();
     ih::Types().Add<CityWalker>();
+    ih::Types().Add<CityCensus>();
     ih::Types().Add<VorlWayPointContainerList>();
     ih::Types().Add<CreatingWayPointSystem>();
     ih::Types().Add<ArrowsVicinityCheck>();
