@@ -8,6 +8,7 @@
 #include "missions/city_walker.h"
 #include "missions/battle_ship_scene.h"
 #include "missions/creating_way_point_system.h"
+#include "missions/crowd_focus.h"
 #include "missions/custom_scene_mangement.h"
 #include "missions/drug_deal_manager.h"
 #include "missions/enemy_container.h"
@@ -54,6 +55,7 @@ void RegisterMissionsTypes() {
     ih::Types().Add<Waypoint>();
     ih::Types().Add<CityWalker>();
     ih::Types().Add<CityCensus>();
+    ih::Types().Add<CrowdFocus>();
     ih::Types().Add<VorlWayPointContainerList>();
     ih::Types().Add<CreatingWayPointSystem>();
     ih::Types().Add<ArrowsVicinityCheck>();

@@ -78,6 +78,13 @@ public:
     // Along the path corners; nothing without a destination or while the path is pending.
     std::optional<float> RemainingDistance(NavAgentId id);
 
+    // Where the player looks on: agents within `radius` of `point` (across the ground) steer
+    // with full obstacle avoidance and path smoothing; farther ones follow their paths keeping
+    // apart from each other (separation) without them, which costs a fraction. No focus: every
+    // agent gets the full treatment.
+    void SetFocus(std::optional<glm::vec3> point, float radius);
+    bool IsNear(NavAgentId id) const;
+
     void Update(float dt);
 
 private:
@@ -100,6 +107,7 @@ private:
     float LowerBoundRemaining(int index) const;
     std::optional<float> ExactRemaining(int index);
     void UpdateArrival(int index, float dt);
+    void ApplyFocus();
 
     NavMesh* mesh_ = nullptr;
     dtCrowd* crowd_ = nullptr;
@@ -110,6 +118,8 @@ private:
     std::vector<int> active_;
     std::vector<float> corners_;
     std::vector<uint32_t> candidates_;
+    std::optional<glm::vec3> focus_;
+    float focusRadius_ = 0;
 };
 
 }  // namespace ih
