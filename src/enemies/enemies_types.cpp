@@ -7,11 +7,13 @@
 #include "enemies/civilian_ai_controller.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_car_health_system.h"
+#include "enemies/enemy_line_of_sight.h"
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
 #include "enemies/legacy_enemy_ai.h"
 #include "enemies/mech_enemy_ai.h"
 #include "enemies/mech_shell.h"
+#include "enemies/npc_humanoid.h"
 #include "enemies/object_manager.h"
 #include "enemies/pool_man.h"
 #include "enemies/scene_pool_manager_for_enemies.h"
@@ -33,6 +35,15 @@ void RegisterEnemiesTypes() {
                                              {"bullet", Enemy::ShooingType::bullet}});
     ih::Types().Add<CivilianAiController>();
     ih::Types().Add<EnemyCarHealthSystem>();
+    ih::Types().Add<EnemyLineOfSight>();
+    ih::Types().Add<NPC::NPCEnemyValues>();
+    ih::Types().Add<NPC::NPCManager>();
+    ih::Types().Add<NPC::NPCEnemy>();
+    ih::Types().Add<NPC::NPCHumanoid>();
+    ih::Types().AddEnum<NPC::NPCType>({{"humanoid", NPC::NPCType::humanoid},
+                                       {"legacy", NPC::NPCType::legacy},
+                                       {"stationary", NPC::NPCType::stationary},
+                                       {"generic", NPC::NPCType::generic}});
     ih::Types().Add<BoatScript>();
     ih::Types().Add<AircraftEnemyScript>();
     ih::Types().Add<BattleShipWeapon>();
