@@ -10,6 +10,8 @@
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
 #include "enemies/legacy_enemy_ai.h"
+#include "enemies/mech_enemy_ai.h"
+#include "enemies/mech_shell.h"
 #include "enemies/object_manager.h"
 #include "enemies/pool_man.h"
 #include "enemies/scene_pool_manager_for_enemies.h"
@@ -44,6 +46,9 @@ void RegisterEnemiesTypes() {
                                          {"particle", PoolObjectType::particle},
                                          {"bullet", PoolObjectType::bullet},
                                          {"etc", PoolObjectType::etc}});
+    MechEnemyAi::RegisterEnums();
+    ih::Types().Add<MechEnemyAi>();
+    ih::Types().Add<MechShell>();
     ih::Types().AddEnum<AIType>(
         {{"patrol", AIType::patrol}, {"stationary", AIType::stationary}, {"stationaryAttack", AIType::stationaryAttack}});
     ih::Types().AddEnum<EnemyState>({{"partol", EnemyState::partol},
