@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # One libFuzzer campaign: scripts/fuzz.sh TARGET SECONDS [extra libFuzzer flags...]
-# TARGET is a harness of fuzz/ (content, script, zip, image, navmesh, outbox). Builds it with
-# clang under AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (installing clang
-# and its runtime when missing, as root), then fuzzes for SECONDS from the seed corpus with the
-# harness's dictionary. New corpus entries stay in build-fuzz/corpus/TARGET; faults are written
-# to build-fuzz/faults/TARGET/ — once fixed, copy each to fuzz/regressions/TARGET/, where every
-# ctest run replays it.
+# TARGET is a harness of fuzz/ (content, script, zip, image, navmesh, outbox, datamanager).
+# Builds it with clang under AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/
+# (installing clang and its runtime when missing, as root), then fuzzes for SECONDS from the
+# seed corpus with the harness's dictionary. New corpus entries stay in build-fuzz/corpus/TARGET;
+# faults are written to build-fuzz/faults/TARGET/ — once fixed, copy each to
+# fuzz/regressions/TARGET/, where every ctest run replays it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [[ $# -lt 2 ]]; then
