@@ -59,8 +59,12 @@ for b in "${builds[@]}"; do
     IFS='|' read -r name script data <<<"$entry"
     mkdir -p "$out/$b/data-$data"
     trace="$out/$b/$name.jsonl"
+    # Every session starts in the gameplay scene; a script written for another scene may wait
+    # for an event that never comes there, so each run ends after 11 minutes of game time
+    # (past the longest script's last step).
     if ! "$root/build-det-$b/src/app/ironhawk" run --content "$root/content" --scene GamePlayWithBike \
-      --script "$script" --data "$out/$b/data-$data" --state-hash 1 --trace "$trace" --log-level off; then
+      --script "$script" --data "$out/$b/data-$data" --state-hash 1 --trace "$trace" --log-level off \
+      --seconds 660; then
       echo "determinism: $b: session $name failed" >&2
       status=1
     fi
@@ -88,7 +92,7 @@ for entry in "${sessions[@]}"; do
         else if ($1 == "") print name ": " b " ran on past the end of " ref " at frame " o[1];
         else print name ": " b " parts from " ref " at frame " r[1] " (" ref " " r[2] ", " b " " o[2] ")";
         exit
-      }'
+      }' || true  # awk stops at the first difference; paste's broken pipe is not a failure
   done
   echo "$name: $frames frames; agree: ${agree[*]}"
 done
