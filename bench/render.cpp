@@ -67,7 +67,7 @@ struct City {
         wo.hidden = true;
         window = PlayWindow::Open(wo, &error);
         if (!window) return;
-        view = std::make_unique<PlayView>(*window);
+        view = std::make_unique<PlayView>(*window, o.content);
         target = std::make_unique<GlFramebuffer>();
         if (!view->Init(&error) || !target->Create(wo.width, wo.height, &error)) {
             window.reset();

@@ -185,6 +185,27 @@ TEST_F(PlayScreenshot, TheEagleFliesInFrontOfItsCameraAfterTheTransformButton) {
     EXPECT_LT(Share(robot, 935, 525, 1045, 595, boost), 0.05);
 }
 
+TEST_F(PlayScreenshot, TheRobotIsDrawnAsItsModelAndAsItsCapsuleWhenTheModelIsBroken) {
+    // A copy of the content whose robot model is corrupt: the game still plays, says why, and
+    // draws the robot's capsule.
+    const fs::path broken = tmp.root / "content";
+    fs::copy(kContent, broken, fs::copy_options::recursive);
+    std::ofstream(broken / "models" / "robot.glb", std::ios::binary | std::ios::trunc) << "glTF\x02 corrupt";
+    const playtest::Pixels model = Shot(tmp, kContent, "GamePlayWithBike", 90);
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels capsule = Shot(tmp, broken.string(), "GamePlayWithBike", 90);
+    ASSERT_EQ(model.width, 1280);
+    ASSERT_EQ(capsule.width, 1280);
+    // The robot stands in the middle of the frame, its back to the camera: the model shows its
+    // pale shoulder plates; the capsule is all one lit blue.
+    auto pale = [](Rgb c) { return c.r > 140 && c.g > 140 && c.b > 140 && std::abs(c.r - c.b) < 50; };
+    auto blue = [](Rgb c) { return c.b > 120 && c.b > 2 * c.r; };
+    // (The gun is a model of its own: it is drawn in the hand either way.)
+    EXPECT_GT(Share(model, 495, 400, 540, 430, pale), 0.1);
+    EXPECT_LT(Share(capsule, 495, 400, 540, 430, pale), 0.005);
+    EXPECT_GT(Share(capsule, 530, 480, 590, 560, blue), 0.7);
+}
+
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {
     Temp t;
     const std::string data = (t.root / "data").string();
