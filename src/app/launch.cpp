@@ -4,6 +4,7 @@
 
 #include "app/stats_writer.h"
 #include "engine/runtime/state_hash.h"
+#include "missions/way_point_designer.h"
 
 namespace ih {
 
@@ -40,6 +41,7 @@ std::unique_ptr<Launch> Launch::Prepare(const LaunchArgs& a, std::vector<std::st
     }
     l->host_ = Host::Create(o, errors);
     if (!l->host_) return nullptr;
+    if (!a.waypoints.empty()) l->host_->world().AddSystem<ironhawk::WayPointDesigner>(a.waypoints);
     // Added last: it hashes after every other system's frame end (a scene load among them).
     if (a.stateHash > 0) l->host_->world().AddSystem<StateHashWriter>(a.stateHash);
     if (a.stats > 0) l->host_->world().AddSystem<StatsWriter>(a.stats);
