@@ -44,6 +44,7 @@ void RegisterAllTypes() {
     RegisterCombatTypes();
     RegisterMissionsTypes();
     RegisterTutorialsTypes();
+    RegisterUiTypes();
     RegisterEnemiesTypes();
 }
 

@@ -113,7 +113,7 @@ void Open(ih::World& w, const std::string& address) {
 void MainUIHandler::OnCreate() {
     static const bool perRun = (ih::RunStatics::OnReset([] { instance.reset(); }), true);
     (void)perRun;
-    if (!instance || !instance.alive()) instance = this;
+    if (!instance || !instance.IsAlive()) instance = this;
 }
 
 void MainUIHandler::OnStart() {

@@ -163,7 +163,7 @@ TEST_F(Scenarios, SwitchedOnAgainRightAfterItsEndTheEnemyBasePlaysWithFreshGuard
     ASSERT_EQ(guards.size(), 5u) << "five guards from the pool, none left over from the earlier run";
     for (HEnemy* g : guards) {
         EXPECT_TRUE(g->health.isAlive);
-        EXPECT_TRUE(g->act.alive());
+        EXPECT_TRUE(g->act.IsAlive());
     }
     // Their pending return to the pool no longer pulls a guard out of the new run.
     Run(4);
@@ -257,7 +257,7 @@ TEST_P(Progress, CompletingTheHighestUnlockedLevelUnlocksTheNextOne) {
     handler->currentlySelectedThumb = c.selected;
     world->Destroy(menu);
     Load(BaseScene(kBase, true, {0, 0, -35}));
-    ASSERT_FALSE(ironhawk::MainUIHandler::instance.alive());
+    ASSERT_FALSE(ironhawk::MainUIHandler::instance.IsAlive());
     ih::Entity* base = Any("Base");
     base->GetComponent<BaseEnemiesScene>()->CustomSceneMangement::MissionComplete();
     EXPECT_EQ(prefs->HasKey("HighestLevel") ? prefs->GetInt("HighestLevel") : 0, c.wantHighest);

@@ -63,4 +63,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::span<const ui
     return true;
 }
 
+bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view text, std::string& why) {
+    return ReplaceFileAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), why);
+}
+
 }  // namespace ih

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace ih {
 
@@ -17,5 +18,7 @@ std::filesystem::path TemporaryFileFor(const std::filesystem::path& file);
 // left as it was and no temporary file remains. A symlink at the temporary name is refused.
 bool ReplaceFileAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                            std::string& why);
+// The same for text.
+bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view text, std::string& why);
 
 }  // namespace ih
