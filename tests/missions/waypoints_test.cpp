@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "fixtures/guard_world.h"
+#include "fixtures/log_capture.h"
 #include "missions/arrow_script.h"
 #include "missions/creating_way_point_system.h"
 #include "missions/vicinity_trigger.h"
@@ -122,6 +123,8 @@ TEST_F(Waypoints, TheClosestEntryIsTheFirstOfTheNearestAndGoneEntriesAreDropped)
 }
 
 TEST_F(Waypoints, TheArrowPointsAtALiveSoldierAndHidesWithoutOne) {
+    // Bare soldiers: no rig and no agent, which they report.
+    const fixtures::ExpectedErrors bare{"no animation state machine component", "navigation agent component not found"};
     ih::Entity* obj = Child("Guide/Obj");
     Frame();
     EXPECT_FALSE(obj->activeSelf()) << "no soldier: hidden";
