@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "fixtures/log_capture.h"
 #include "shell/shell_fixtures.h"
 #include "tutorials/custom_tutorial.h"
 #include "tutorials/tutorial_manager.h"
@@ -242,6 +243,7 @@ TEST_F(Tutorials, StepsStartedByNameOrByANameListAreRefusedWhileOneRuns) {
 }
 
 TEST_F(Tutorials, TheCustomFlowHooks) {
+    const fixtures::ExpectedErrors early{"No tutorial is running yet"};
     Start(kThree);
     ih::Entity* e = game->w().CreateEntity("Hooks");
     auto* custom = e->AddComponent<ironhawk::CustomTutorial>();
