@@ -15,7 +15,6 @@
 #include "player/jet_controller.h"
 #include "player/player_manager.h"
 #include "services/custom_ads_manager.h"
-#include "fixtures/log_capture.h"
 #include "shell/shell_fixtures.h"
 #include "shell/ui_manager.h"
 #include "tutorials/tutorial_manager.h"
@@ -502,10 +501,11 @@ TEST_F(Session, StartByChoiceStartsAnEnemyMissionWhoseEndCompletesTheLevel) {
 }
 
 TEST_F(Session, TutorialHandOff) {
-    const fixtures::ExpectedErrors empty{"no step 0 among 0"};
     const std::string tutor = R"(
-        {"name": "Tutorials", "components": [{"type": "TutorialManager", "isPlayingSequence": true, "skipTutorail": "skip"}],
-         "children": [{"id": "skip", "name": "Skip", "active": false, "components": [{"type": "Button"}]}]})";
+        {"name": "Tutorials", "components": [{"type": "TutorialManager", "isPlayingSequence": true, "skipTutorail": "skip",
+            "seq": ["step"]}],
+         "children": [{"id": "skip", "name": "Skip", "active": false, "components": [{"type": "Button"}]},
+                      {"name": "Step", "components": [{"type": "MiniTutorial", "id": "step", "tutorialName": "Move"}]}]})";
     Start(3, {}, true, tutor);
     size_t mark = game->Mark();
     gm().StartTutorial();

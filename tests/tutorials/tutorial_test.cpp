@@ -243,14 +243,16 @@ TEST_F(Tutorials, StepsStartedByNameOrByANameListAreRefusedWhileOneRuns) {
 }
 
 TEST_F(Tutorials, TheCustomFlowHooks) {
-    const fixtures::ExpectedErrors early{"No tutorial is running yet"};
     Start(kThree);
     ih::Entity* e = game->w().CreateEntity("Hooks");
     auto* custom = e->AddComponent<ironhawk::CustomTutorial>();
     auto* master = e->AddComponent<ironhawk::MasterMiniTutorail>();
     game->Frame();
 
-    custom->EndTutorail();
+    {
+        fixtures::ExpectedErrors expected{"No tutorial is running yet"};
+        custom->EndTutorail();
+    }
     EXPECT_TRUE(game->Logged("No tutorial is running yet"));
     int acted = 0;
     const auto act = ih::Callback<>::Lambda(nullptr, [&] { ++acted; });
