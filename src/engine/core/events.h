@@ -48,7 +48,7 @@ public:
         thunk_(t, fn_, a...);
         return true;
     }
-    bool alive() const { return lambda_ ? (ownerless_ || bool(target_)) : bool(target_) && thunk_; }
+    bool IsAlive() const { return lambda_ ? (ownerless_ || bool(target_)) : bool(target_) && thunk_; }
     bool empty() const { return !thunk_ && !lambda_; }
     bool operator==(const Callback& o) const {
         if (lambda_ || o.lambda_) return lambda_ == o.lambda_;
