@@ -39,6 +39,7 @@ void RegisterAllTypes() {
     RegisterBaseTypes();
     RegisterShellTypes();
     RegisterServicesTypes();
+    RegisterUiTypes();
     RegisterPlayerTypes();
     RegisterCombatTypes();
     RegisterMissionsTypes();

@@ -192,8 +192,10 @@ bool InputRecorder::Write(const std::filesystem::path& file, const std::string& 
         text += "  " + steps[i].dump() + (i + 1 < steps.size() ? ",\n" : "\n");
     text += "]}\n";
     // A crash while writing leaves the last complete record.
-    if (ReplaceFile(file, text)) return true;
-    if (error) *error = "cannot write the record to " + file.string();
+    std::string why;
+    if (ReplaceFileAtomically(file, text, why))
+        return true;
+    if (error) *error = "cannot write the record to " + file.string() + ": " + why;
     return false;
 }
 

@@ -10,12 +10,15 @@
 #include "missions/creating_way_point_system.h"
 #include "missions/crowd_focus.h"
 #include "missions/custom_scene_mangement.h"
+#include "missions/destructable_items.h"
 #include "missions/drug_deal_manager.h"
 #include "missions/enemy_container.h"
+#include "missions/mech_scene.h"
 #include "missions/mega_mission_manager.h"
 #include "missions/mission_level_scene.h"
 #include "missions/mission_manager.h"
 #include "missions/objective_manager.h"
+#include "missions/parkdistance.h"
 #include "missions/reach_point.h"
 #include "missions/scene_enemies_spawner.h"
 #include "missions/semi_mission.h"
@@ -47,6 +50,10 @@ void RegisterMissionsTypes() {
     ih::Types().Add<TimeScript>();
     ih::Types().Add<ReachPoint>();
     ih::Types().Add<DrugDealManager>();
+    ih::Types().Add<DestructableItems>();
+    ih::Types().Add<DestructableManager>();
+    ih::Types().Add<parkdistance>();
+    ih::Types().Add<MechScene>();
     ih::Types().Add<EnemyContainer>();
     ih::Types().Add<SpawnPointInfo>();
     ih::Types().Add<SceneEnemiesSpawner>();

@@ -21,10 +21,10 @@ void WayPointDesigner::OnFrame() {
         return;
     }
     const std::string name = file_.stem().empty() ? "Route" : file_.stem().string();
-    if (ih::ReplaceFile(file_, tool_->RouteJson(name)))
+    if (std::string why; ih::ReplaceFileAtomically(file_, tool_->RouteJson(name), why))
         ih::log::Info("waypoints: {} markers written to {}", tool_->points().size(), file_.string());
     else
-        ih::log::Error("waypoints: cannot write {}", file_.string());
+        ih::log::Error("waypoints: {}", why);
 }
 
 }  // namespace ironhawk

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the game's user-interface types (message system, panels, button effects).
 namespace ironhawk {
+// Registers the game's interface types: the selection carousels, the message system, panels
+// and button effects. Safe to call again.
 void RegisterUiTypes();
-}
+}  // namespace ironhawk

@@ -1,7 +1,8 @@
 #pragma once
 // The debug log: debug, information, warning and error lines. Goes through spdlog; the runtime
-// adds a sink that copies every line from information up into the trace. A call formats through fmt's compiled
-// `vformat`, so a log line costs no formatter instantiations in the file that writes it.
+// adds a sink that copies every line from information up into the trace. A call formats
+// through fmt's compiled `vformat`, so a log line costs no formatter instantiations in the
+// file that writes it.
 #include <fmt/format.h>
 
 #include <string_view>

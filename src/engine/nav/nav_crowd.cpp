@@ -94,20 +94,26 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings
     c->crowd_->setObstacleAvoidanceParams(0, &avoid);
 
     c->agents_.resize(settings.maxAgents);
-    c->active_.reserve(settings.maxAgents);
+    c->active_.Reserve(size_t(settings.maxAgents));
     c->corners_.resize(kMaxCorners * 3);
     return c;
 }
 
 int NavCrowd::Index(NavAgentId id) const {
-    const int index = int(id.value & 0xffff) - 1;
-    if (index < 0 || index >= int(agents_.size())) return -1;
+    if (id.IsNull()) return -1;
+    if (id.owner != owner_) {
+        log::Error("nav: the agent handle {}:{} belongs to another crowd", id.index,
+                   id.generation);
+        return -1;
+    }
+    const int index = int(id.index);
+    if (index >= int(agents_.size())) return -1;
     const Agent& a = agents_[index];
-    return a.alive && a.generation == (id.value >> 16) ? index : -1;
+    return a.alive && a.generation == id.generation ? index : -1;
 }
 
 bool NavCrowd::IsValid(NavAgentId id) const {
-    return Index(id) >= 0;
+    return id.owner == owner_ && Index(id) >= 0;
 }
 
 void NavCrowd::ApplyParams(int index) {
@@ -159,9 +165,8 @@ NavAgentId NavCrowd::Add(const glm::vec3& position, const NavAgentParams& params
     a.speed = params.speed;
     a.acceleration = params.acceleration;
     a.stoppingDistance = params.stoppingDistance;
-    a.activeSlot = int(active_.size());
-    active_.push_back(index);
-    return NavAgentId{(uint32_t(generation) << 16) | uint32_t(index + 1)};
+    active_.Add(index);
+    return NavAgentId{uint32_t(index), generation, owner_};
 }
 
 void NavCrowd::Remove(NavAgentId id) {
@@ -169,10 +174,7 @@ void NavCrowd::Remove(NavAgentId id) {
     if (index < 0) return;
     crowd_->removeAgent(index);
     Agent& a = agents_[index];
-    const int slot = a.activeSlot;
-    active_[slot] = active_.back();
-    agents_[active_[slot]].activeSlot = slot;
-    active_.pop_back();
+    active_.Remove(index);
     a.alive = false;
     a.activeSlot = -1;
     if (++a.generation == 0) a.generation = 1;

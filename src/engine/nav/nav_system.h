@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/dense_list.h"
 #include "engine/core/system.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_crowd.h"
@@ -63,7 +64,7 @@ private:
     std::filesystem::path contentFolder_;
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;  // declared after the mesh: goes first
-    std::vector<NavMeshAgent*> agents_;
+    DenseList<NavMeshAgent*> agents_;
     bool dirty_ = true;
     std::string bakedScene_;
     int bakedIndex_ = -1;

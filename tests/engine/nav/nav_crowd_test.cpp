@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "fixtures/log_capture.h"
 #include "nav_test_city.h"
 
 namespace ih {
@@ -174,6 +175,27 @@ TEST_F(NavCrowdTest, DestinationsOffTheMeshGoToTheNearestReachablePoint) {
     EXPECT_FALSE(crowd_->RemainingDistance(id));
 }
 
+TEST_F(NavCrowdTest, HandlesOfAnotherCrowdAreRefused) {
+    std::string error;
+    auto other = NavCrowd::Create(navtest::City(), NavCrowdSettings{}, &error);
+    ASSERT_TRUE(other) << error;
+    const NavAgentId mine = crowd_->Add({0, 0, -9}, NavAgentParams{});
+    const NavAgentId theirs = other->Add({0, 0, -9}, NavAgentParams{});  // same slot
+    ASSERT_TRUE(mine && theirs);
+    ASSERT_EQ(mine.index, theirs.index);
+
+    fixtures::LogCapture log;
+    log.ExpectErrors("belongs to another crowd");
+    EXPECT_FALSE(other->IsValid(mine));
+    EXPECT_FALSE(other->SetDestination(mine, {0, 0, 9}));
+    other->Remove(mine);
+    EXPECT_EQ(log.Count("belongs to another crowd"), 2);
+    EXPECT_TRUE(other->IsValid(theirs));
+    EXPECT_FALSE(other->Destination(theirs));
+    EXPECT_EQ(other->agentCount(), 1);
+    EXPECT_TRUE(crowd_->IsValid(mine));
+}
+
 TEST_F(NavCrowdTest, HandlesGoStaleAndBadAgentsAreRefused) {
     const NavAgentId a = crowd_->Add({0, 0, -9}, NavAgentParams{});
     ASSERT_TRUE(a);
@@ -186,7 +208,7 @@ TEST_F(NavCrowdTest, HandlesGoStaleAndBadAgentsAreRefused) {
     EXPECT_FALSE(crowd_->SetDestination(a, {0, 0, 9}));
     crowd_->Remove(a);  // ignored
     EXPECT_TRUE(crowd_->IsValid(b));
-    EXPECT_EQ(crowd_->AgentCount(), 1);
+    EXPECT_EQ(crowd_->agentCount(), 1);
 
     NavAgentParams tooWide;
     tooWide.radius = 5;
