@@ -137,9 +137,16 @@ TEST(CityEndToEnd, TheDesignersMarkersAreWrittenAsARouteTheContentLoads) {
     for (const json& p : r["children"]) EXPECT_NEAR(p["position"][1].get<double>(), 0, 0.05) << "on the road";
     EXPECT_FALSE(fs::exists(route.string() + ".part"));
 
+    // One template more than the shipped content's.
+    auto shipped = fixtures::Ironhawk({"validate", "--content", kSource + "/content"});
     auto v = fixtures::Ironhawk({"validate", "--content", content.string()});
     EXPECT_EQ(v.exit, 0) << v.err;
-    EXPECT_NE(v.out.find("24 templates"), std::string::npos) << v.out;
+    auto templates = [](const std::string& out) {
+        const size_t end = out.find(" templates");
+        const size_t start = out.rfind(' ', end - 1);
+        return end == std::string::npos ? -1 : std::stoi(out.substr(start + 1, end - start - 1));
+    };
+    EXPECT_EQ(templates(v.out), templates(shipped.out) + 1) << v.out;
 }
 
 }  // namespace
