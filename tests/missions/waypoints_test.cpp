@@ -126,8 +126,8 @@ TEST_F(Waypoints, TheArrowPointsAtALiveSoldierAndHidesWithoutOne) {
     ih::Entity* obj = Child("Guide/Obj");
     Frame();
     EXPECT_FALSE(obj->activeSelf()) << "no soldier: hidden";
-    // Bare soldiers: the arrow needs nothing more of them than their being there.
-    fixtures::ExpectedErrors bare({"no animation state machine component", "navigation agent component not found"});
+    // Bare soldiers: the arrow needs only the component; they log what else they lack.
+    fixtures::ExpectedErrors expected{"no animation state machine component", "navigation agent component not found"};
     ih::Entity* first = Marker("First", {10, 2, 0});
     first->AddComponent<HumanoidAi>();
     ih::Entity* second = Marker("Second", {0, 2, 10});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "fixtures/log_capture.h"
 #include "shell/shell_fixtures.h"
 #include "tutorials/custom_tutorial.h"
 #include "tutorials/tutorial_manager.h"
@@ -248,7 +249,10 @@ TEST_F(Tutorials, TheCustomFlowHooks) {
     auto* master = e->AddComponent<ironhawk::MasterMiniTutorail>();
     game->Frame();
 
-    custom->EndTutorail();
+    {
+        fixtures::ExpectedErrors expected{"No tutorial is running yet"};
+        custom->EndTutorail();
+    }
     EXPECT_TRUE(game->Logged("No tutorial is running yet"));
     int acted = 0;
     const auto act = ih::Callback<>::Lambda(nullptr, [&] { ++acted; });
