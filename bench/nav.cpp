@@ -99,8 +99,8 @@ void BM_BakeCity(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        tiles = mesh->TileCount();
-        polys = mesh->PolyCount();
+        tiles = mesh->tileCount();
+        polys = mesh->polyCount();
     }
     state.counters["tiles"] = tiles;
     state.counters["polys"] = polys;

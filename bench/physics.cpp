@@ -2,7 +2,7 @@
 // The physics backend against bare Bullet on the same seeded city: 1,000 static boxes (4-12 m
 // wide, 5-40 m tall) on 200 m x 200 m and a ground box. Both worlds use the same Bullet
 // settings (AABBs of sleeping statics not refreshed every step), so the step ratio measures our
-// bookkeeping.
+// bookkeeping. The idle statics compare the entity layer with the backend alone.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -11,6 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/world.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/physics_types_register.h"
 #include "engine/physics/physics_world.h"
 
 namespace {
@@ -316,6 +320,49 @@ void BM_BulletStepAllAabbs(benchmark::State& state) {
     for (auto _ : state) w.world.stepSimulation(1.0f / 60, 0, 1.0f / 60);
 }
 
+// Idle statics: n boxes that never move, on entities through the component layer against the
+// same boxes in the backend alone. A step of the layer should cost about the backend's step.
+std::vector<Box> Statics(int n) {
+    std::mt19937 rng(31);
+    const float side = 200.0f * std::sqrt(n / 1000.0f);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) {
+        float h = uni(5, 40);
+        boxes.push_back({{uni(-side / 2, side / 2), h / 2, uni(-side / 2, side / 2)},
+                         {uni(2, 6), h / 2, uni(2, 6)}});
+    }
+    return boxes;
+}
+
+constexpr float kStep = 0.02f;
+
+void BM_IdleStatics(benchmark::State& state) {
+    ih::RegisterPhysicsTypes();
+    ih::World world;
+    ih::PhysicsSystem* physics = ih::InstallPhysics(world);
+    for (const Box& b : Statics(static_cast<int>(state.range(0)))) {
+        ih::Entity* e = world.CreateEntity("Box");
+        e->SetPosition(b.centre);
+        e->AddComponent<ih::BoxCollider>()->size = 2.0f * b.half;
+    }
+    for (int i = 0; i < 2; ++i) physics->OnPhysicsStep(kStep);
+    for (auto _ : state) physics->OnPhysicsStep(kStep);
+    state.counters["colliders"] = physics->physics().colliderCount();
+}
+
+void BM_IdleStaticsBackend(benchmark::State& state) {
+    PhysicsWorld world;
+    for (const Box& b : Statics(static_cast<int>(state.range(0)))) {
+        ih::ColliderDef d = ih::BoxDef(b.half);
+        d.pose.position = b.centre;
+        world.CreateCollider(ih::kStaticBody, d);
+    }
+    for (int i = 0; i < 2; ++i) world.Step(kStep);
+    for (auto _ : state) world.Step(kStep);
+    state.counters["colliders"] = world.colliderCount();
+}
+
 BENCHMARK(BM_Raycast);
 BENCHMARK(BM_BulletRayTest);
 BENCHMARK(BM_RaycastStreet);
@@ -328,6 +375,8 @@ BENCHMARK(BM_BulletContactTest20);
 BENCHMARK(BM_Step)->Arg(200);
 BENCHMARK(BM_BulletStep)->Arg(200);
 BENCHMARK(BM_BulletStepAllAabbs)->Arg(200);
+BENCHMARK(BM_IdleStatics)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_IdleStaticsBackend)->Arg(1000)->Arg(20000);
 
 }  // namespace
 

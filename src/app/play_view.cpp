@@ -66,7 +66,13 @@ FrameStats PlayView::Draw(World& w, const PlayInput* sticks, float lastFrameMs) 
         f.pointer = in->pointerPosition();
         f.pointerDown = in->GetPointerButton(0);
     }
-    st.uiElements = ui_.Draw(w, ImGui::GetBackgroundDrawList(), f);
+    // The bars and the minimap under the scene's panels (a pause panel covers them).
+    HudFrame hf;
+    hf.screen = px;
+    hf.pixelsPerPoint = ppp;
+    hf.camera = cam;
+    st.uiElements = hud_.Draw(w, ImGui::GetBackgroundDrawList(), hf);
+    st.uiElements += ui_.Draw(w, ImGui::GetBackgroundDrawList(), f);
     if (sticks && sticks->sticksShown)
         for (int i = 0; i < 2; ++i) DrawStick(ImGui::GetForegroundDrawList(), sticks->stick(i), px, ppp);
     FrameStats shown = st;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/play_hud.h"
 #include "app/play_overlay.h"
 #include "app/play_ui.h"
 #include "engine/render/gl_lines.h"
@@ -36,6 +37,7 @@ private:
     GlLineRenderer lines_;
     GlTextureCache textures_;
     UiPainter ui_;
+    PlayHud hud_;
     ShapeList shapes_;
     LineList lineList_;
     int lastDrawCalls_ = 0;  // the whole previous frame's, for the readout

@@ -4,6 +4,7 @@
 #include "app/script.h"
 #include "app_fixtures.h"
 #include "engine/kits/joystick_axes.h"
+#include "fixtures/log_capture.h"
 
 using namespace ih;
 using namespace apptest;
@@ -44,6 +45,7 @@ protected:
 };
 
 TEST_F(Runtime, SceneLoadsTakeEffectAtTheEndOfTheFrameAndPersistentEntitiesSurvive) {
+    fixtures::ExpectedErrors expected{"has not been added to the build list", "Cannot load scene with build index"};
     auto h = Make();
     std::vector<std::string> errors;
     ASSERT_TRUE(h->scenes().LoadNow("First", errors));
@@ -92,6 +94,7 @@ TEST_F(Runtime, BackgroundLoadSwitchesOnlyWhenReadyAndAllowed) {
 }
 
 TEST_F(Runtime, ABrokenSceneFileKeepsTheOldSceneAndFailsTheRun) {
+    fixtures::ExpectedErrors expected{"scenes/Second.json", "did not load"};
     struct Broken {
         const char* text;
         const char* error;

@@ -3,6 +3,7 @@
 
 #include "base/sound_manager.h"
 #include "shell/shell_fixtures.h"
+#include "fixtures/log_capture.h"
 
 namespace shelltest {
 
@@ -99,6 +100,7 @@ TEST_F(Singletons, PersistantCreatesOneNamedPersistentObjectWhenTheSceneHasNone)
 }
 
 TEST_F(Singletons, PersistantWithTwoInTheSceneLogsTheErrorOnceAndKeepsTheFirst) {
+    fixtures::ExpectedErrors expected{"there should never be more than 1 singleton"};
     game->Load("TwoKeepers");
     Keeper* k = Keeper::Instance();
     ASSERT_TRUE(k);
@@ -163,6 +165,7 @@ TEST_F(Singletons, ExpiringCreatesSilentlyAndPicksTheFirstOfTwoSilently) {
 }
 
 TEST_F(Singletons, SceneSingletonReportsTwoAndUsesTheFirstOrCreatesOne) {
+    fixtures::ExpectedErrors expected{"more than one"};
     game->Load("TwoPools");
     Pool* p = Pool::Instance();
     ASSERT_TRUE(p);
@@ -196,6 +199,7 @@ TEST_F(Singletons, ASecondSoundManagerRemovesItselfAndTheFirstKeepsPlaying) {
 }
 
 TEST(SingletonsOutsideARun, AccessorsGiveNothingWithoutAWorld) {
+    fixtures::ExpectedErrors expected{"asked for outside a run"};
     RegisterTypes();
     {
         ih::World w;

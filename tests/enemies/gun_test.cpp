@@ -13,6 +13,7 @@
 #include "engine/kits/shooter_character.h"
 #include "engine/physics/colliders.h"
 #include "fixtures/guard_world.h"
+#include "fixtures/log_capture.h"
 #include "missions/truck_weapon.h"
 
 namespace guardtest {
@@ -57,6 +58,8 @@ const std::string kGuns = R"(,
 
 class Guns : public GuardWorld {
 protected:
+    // The trucks here stand on their own, outside a convoy.
+    fixtures::ExpectedErrors trucksAlone{"outside a TruckScene"};
     Guns() { templates = {{"Boom", SimpleTemplate("Boom", R"({"type": "ParticleEffect"})")}}; }
     void LoadGuns(bool kitPlayer) {
         Load(BaseScene(kGuns, kitPlayer, {0, 0, -20}));
@@ -297,6 +300,7 @@ TEST_F(Guns, ADeadTrucksGunNeverFires) {
 }
 
 TEST_F(Guns, AMissingShipOrTruckIsAnErrorAndLeavesTheTurretSilent) {
+    fixtures::ExpectedErrors expected{"stays silent"};
     LoadGuns(false);
     ih::Entity* lone = world->CreateEntity("LoneTurret");
     lone->SetActive(false);

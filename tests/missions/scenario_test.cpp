@@ -163,7 +163,7 @@ TEST_F(Scenarios, SwitchedOnAgainRightAfterItsEndTheEnemyBasePlaysWithFreshGuard
     ASSERT_EQ(guards.size(), 5u) << "five guards from the pool, none left over from the earlier run";
     for (HEnemy* g : guards) {
         EXPECT_TRUE(g->health.isAlive);
-        EXPECT_TRUE(g->act.alive());
+        EXPECT_TRUE(g->act.IsAlive());
     }
     // Their pending return to the pool no longer pulls a guard out of the new run.
     Run(4);
@@ -249,12 +249,15 @@ TEST_P(Progress, CompletingTheHighestUnlockedLevelUnlocksTheNextOne) {
     const ProgressCase c = GetParam();
     if (c.highest) prefs->SetInt("HighestLevel", c.highest);
     if (c.unlocked) prefs->SetInt("LevelsUnlocked", c.unlocked);
-    // The menu's handler, destroyed with its scene before play: still read.
+    // The menu's handler, destroyed with its scene before play: still read. The level is
+    // picked after the menu's start-up has made its own selection.
     ih::Entity* menu = world->CreateEntity("Menu");
-    menu->AddComponent<ironhawk::MainUIHandler>()->currentlySelectedThumb = c.selected;
+    auto* handler = menu->AddComponent<ironhawk::MainUIHandler>();
+    Run(0.02);
+    handler->currentlySelectedThumb = c.selected;
     world->Destroy(menu);
     Load(BaseScene(kBase, true, {0, 0, -35}));
-    ASSERT_FALSE(ironhawk::MainUIHandler::instance.alive());
+    ASSERT_FALSE(ironhawk::MainUIHandler::instance.IsAlive());
     ih::Entity* base = Any("Base");
     base->GetComponent<BaseEnemiesScene>()->CustomSceneMangement::MissionComplete();
     EXPECT_EQ(prefs->HasKey("HighestLevel") ? prefs->GetInt("HighestLevel") : 0, c.wantHighest);

@@ -8,6 +8,7 @@
 #include "fixtures/guard_world.h"
 #include "missions/truck_scene.h"
 #include "missions/truck_scripts.h"
+#include "fixtures/log_capture.h"
 
 namespace guardtest {
 namespace {
@@ -202,6 +203,7 @@ TEST_F(Convoys, TheKillThatReachesTheTargetRemovesEveryTruckAndGuardAndCompletes
 class ConvoyWithoutTrucks : public Convoys, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ConvoyWithoutTrucks, AWaveOfNoTrucksIsAnErrorNotAnEndlessLoop) {
+    fixtures::ExpectedErrors expected{"no truck template or no trucks"};
     Start(GetParam(), 10);
     EXPECT_EQ(Lines({{"ev", "log"}, {"level", "error"}}).size(), 1u);
     EXPECT_FALSE(scene->isSpawing);

@@ -185,7 +185,7 @@ TEST_F(PlayScreenshot, TheEagleFliesInFrontOfItsCameraAfterTheTransformButton) {
     EXPECT_LT(Share(robot, 935, 525, 1045, 595, boost), 0.05);
 }
 
-TEST_F(PlayScreenshot, TheRobotIsDrawnAsItsModelAndAsItsCapsuleWhenTheModelIsBroken) {
+TEST_F(PlayScreenshot, TheRobotIsDrawnAsItsModelAndAsItsCapsuleWhenTheModelIsBrokenUnderTheHud) {
     // A copy of the content whose robot model is corrupt: the game still plays, says why, and
     // draws the robot's capsule.
     const fs::path broken = tmp.root / "content";
@@ -204,6 +204,54 @@ TEST_F(PlayScreenshot, TheRobotIsDrawnAsItsModelAndAsItsCapsuleWhenTheModelIsBro
     EXPECT_GT(Share(model, 495, 400, 540, 430, pale), 0.1);
     EXPECT_LT(Share(capsule, 495, 400, 540, 430, pale), 0.005);
     EXPECT_GT(Share(capsule, 530, 480, 590, 560, blue), 0.7);
+
+    // The HUD over it: the minimap at the top left (its dark ground, the player's white arrow at
+    // the centre, the city's blocks as grey footprints) and the robot's full health bar.
+    auto mapGround = [](Rgb c) { return c.r < 60 && c.g < 75 && c.b < 60 && c.g >= c.b; };
+    auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+    auto footprint = [](Rgb c) { return c.r > 110 && c.r < 170 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 20; };
+    EXPECT_GT(Share(model, 20, 20, 212, 212, mapGround), 0.4);
+    EXPECT_GT(Share(model, 108, 106, 124, 124, white), 0.2);
+    EXPECT_GT(Share(model, 20, 20, 212, 212, footprint), 0.02);
+    EXPECT_EQ(Share(model, 240, 20, 400, 200, mapGround), 0) << "the map keeps to its square";
+    EXPECT_GT(Share(model, 495, 682, 785, 696, [](Rgb c) { return c.g > 180 && c.r < 100 && c.b < 100; }), 0.9);
+}
+
+// The main menu in the window: its buttons, the level strip opened by the mouse with level 1
+// open and level 2 locked, and the bike carousel turned to the second bike by a finger.
+TEST_F(PlayScreenshot, TheMenuTheLevelStripAndTheBikeCarouselAnswerTheMouseAndTouch) {
+    const playtest::Pixels menu = Shot(tmp, kContent, "MainMenu", 30);
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels levels = Shot(tmp, kContent, "MainMenu", 60,
+                                         R"([{"at": 0.3, "pointer": {"down": [310, 320]}}, {"at": 0.4, "pointer": {"up": [310, 320]}}])");
+    const std::string toBikes = R"({"at": 0.3, "touch": {"down": [310, 420]}}, {"at": 0.35, "touch": {"up": [310, 420]}},
+        {"at": 0.8, "touch": {"down": [1120, 70]}}, {"at": 0.85, "touch": {"up": [1120, 70]}})";
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels firstBike = Shot(tmp, kContent, "MainMenu", 150, "[" + toBikes + "]");
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels secondBike = Shot(tmp, kContent, "MainMenu", 240, "[" + toBikes + R"(,
+        {"at": 1.5, "touch": {"down": [900, 300]}}, {"at": 1.6, "touch": {"move": [700, 300]}},
+        {"at": 1.7, "touch": {"move": [500, 300]}}, {"at": 1.8, "touch": {"move": [300, 300]}},
+        {"at": 1.85, "touch": {"up": [300, 300]}}])");
+    ASSERT_EQ(menu.width, 1280);
+    ASSERT_EQ(levels.width, 1280);
+    ASSERT_EQ(firstBike.width, 1280);
+    ASSERT_EQ(secondBike.width, 1280);
+
+    // Play: 300x80 at the left, in the button colour around its label.
+    auto button = [](Rgb c) { return Near(c, {0x2A, 0x3D, 0x5C}, 6); };
+    EXPECT_GT(Share(menu, 165, 262, 455, 338, button), 0.6);
+    // Level 1's picture, its sky as drawn; level 2's under its lock.
+    auto sky1 = [](Rgb c) { return Near(c, {110, 170, 230}, 8); };
+    EXPECT_GT(Share(levels, 175, 252, 345, 285, sky1), 0.9);
+    EXPECT_GT(Share(levels, 395, 252, 565, 285, [](Rgb c) { return c.r < 90 && c.g < 70 && c.b < 50; }), 0.9);
+    EXPECT_EQ(Share(menu, 175, 252, 345, 285, sky1), 0) << "the strip is not on the main menu";
+    // The selected bike in front of the camera: the red one, then the blue one after the drag.
+    auto red = [](Rgb c) { return c.r > c.g + 40 && c.r > c.b + 40; };
+    auto blue = [](Rgb c) { return c.b > c.r + 40 && c.b > c.g + 20; };
+    EXPECT_GT(Share(firstBike, 650, 345, 740, 375, red), 0.3);
+    EXPECT_GT(Share(secondBike, 650, 345, 740, 375, blue), 0.3);
+    EXPECT_LT(Share(secondBike, 650, 345, 740, 375, red), 0.05);
 }
 
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {

@@ -5,6 +5,8 @@
 
 namespace ih {
 
+AnimationSystem::AnimationSystem() : animators_([](Animator*& a) -> int& { return a->passIndex_; }) {}
+
 void AnimationSystem::OnAnimation() {
     const float dt = world().time().deltaTime;
     // No user code runs in Advance, so the list cannot change under the loop.
@@ -12,18 +14,11 @@ void AnimationSystem::OnAnimation() {
 }
 
 void AnimationSystem::Add(Animator* a) {
-    if (a->passIndex_ >= 0) return;
-    a->passIndex_ = int(animators_.size());
-    animators_.push_back(a);
+    animators_.Add(a);
 }
 
 void AnimationSystem::Remove(Animator* a) {
-    const int i = a->passIndex_;
-    if (i < 0 || size_t(i) >= animators_.size() || animators_[size_t(i)] != a) return;
-    animators_[size_t(i)] = animators_.back();
-    animators_[size_t(i)]->passIndex_ = i;
-    animators_.pop_back();
-    a->passIndex_ = -1;
+    animators_.Remove(a);
 }
 
 AnimationSystem& InstallAnimation(World& w) {

@@ -3,6 +3,7 @@
 // animator.h). Add it once per world, between frames, with InstallAnimation.
 #include <vector>
 
+#include "engine/core/dense_list.h"
 #include "engine/core/system.h"
 
 namespace ih {
@@ -12,15 +13,17 @@ class World;
 
 class AnimationSystem : public System {
 public:
+    AnimationSystem();
     void OnAnimation() override;
-    const std::vector<Animator*>& animators() const { return animators_; }
+    const std::vector<Animator*>& animators() const { return animators_.items(); }
 
     // Called by animators as they are enabled and disabled.
     void Add(Animator* a);
     void Remove(Animator* a);
 
 private:
-    std::vector<Animator*> animators_;  // enabled ones; each knows its slot
+    // The enabled ones; each knows its slot.
+    DenseList<Animator*> animators_;
 };
 
 // Adds the animation system unless the world has one, and takes in animators enabled before

@@ -58,11 +58,11 @@ struct AnimatorStateDef {
             .Field("loop", &AnimatorStateDef::loop)
             .Field("speed", &AnimatorStateDef::speed);
     }
-    std::string name;
-    std::string clip;  // what the renderer samples; may be empty
-    float length = 1;  // seconds
-    bool loop = false;
-    float speed = 1;
+    std::string name;   // unique in its controller
+    std::string clip;   // what the renderer samples; may be empty (default)
+    float length = 1;   // seconds, > 0; default 1
+    bool loop = false;  // default false: holds the last frame
+    float speed = 1;    // playback rate, finite; default 1
 };
 
 struct AnimatorCondition {

@@ -3,13 +3,11 @@
 // disabled like any component; the output hears through the first enabled one. The global
 // listener volume scales everything heard; it lives in the audio system and is traced as
 // "listener.volume".
+#include "engine/audio/audio_system.h"
 #include "engine/core/component.h"
 
 namespace ih {
 
-class AudioSystem;
-class World;
-AudioSystem& InstallAudio(World& w);
 
 class AudioListener : public Component {
     IH_OBJECT(AudioListener, Component)

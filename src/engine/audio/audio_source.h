@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/component.h"
 
 namespace ih {
 
-class AudioSystem;
-class World;
-AudioSystem& InstallAudio(World& w);
 
 class AudioSource : public Component {
     IH_OBJECT(AudioSource, Component)

@@ -8,8 +8,10 @@
 
 namespace ih {
 
-AudioSystem::AudioSystem() : output_(std::make_unique<NullAudioOutput>()) {
-    sources_.reserve(64);
+AudioSystem::AudioSystem()
+    : sources_([](AudioSource*& s) -> int& { return s->systemIndex_; }),
+      output_(std::make_unique<NullAudioOutput>()) {
+    sources_.Reserve(64);
 }
 
 void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> out) {
@@ -22,18 +24,11 @@ void AudioSystem::OnFrameEnd() {
 }
 
 void AudioSystem::Add(AudioSource* s) {
-    if (s->systemIndex_ >= 0) return;
-    s->systemIndex_ = int(sources_.size());
-    sources_.push_back(s);
+    sources_.Add(s);
 }
 
 void AudioSystem::Remove(AudioSource* s) {
-    const int i = s->systemIndex_;
-    if (i < 0 || size_t(i) >= sources_.size() || sources_[size_t(i)] != s) return;
-    sources_[size_t(i)] = sources_.back();
-    sources_[size_t(i)]->systemIndex_ = i;
-    sources_.pop_back();
-    s->systemIndex_ = -1;
+    sources_.Remove(s);
 }
 
 void AudioSystem::Add(AudioListener* l) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/dense_list.h"
 #include "engine/core/system.h"
 
 namespace ih {
@@ -31,7 +32,7 @@ class AudioSystem : public System {
 public:
     AudioSystem();
     float listenerVolume() const { return listenerVolume_; }
-    const std::vector<AudioSource*>& sources() const { return sources_; }
+    const std::vector<AudioSource*>& sources() const { return sources_.items(); }
     AudioListener* listener() const { return listeners_.empty() ? nullptr : listeners_.front(); }
     void SetOutput(std::unique_ptr<AudioOutput> out);
     AudioOutput& output() { return *output_; }
@@ -47,7 +48,7 @@ public:
 private:
     friend struct AudioListenerVolume;
     float listenerVolume_ = 1;
-    std::vector<AudioSource*> sources_;
+    DenseList<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;  // in the order they were enabled
     std::unique_ptr<AudioOutput> output_;
 };

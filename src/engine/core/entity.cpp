@@ -99,9 +99,16 @@ Entity* Entity::Find(std::string_view path) const {
 
 std::string Entity::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
 
+void Entity::NoteChange() {
+    if (changeWatchers_ == 0 || changeNoted_) return;
+    changeNoted_ = true;
+    world_->changed_.push_back(this);
+}
+
 void Entity::TransformChanged() {
     ++transformVersion_;
     worldDirty_ = inverseDirty_ = true;
+    NoteChange();
     for (Entity* c : children_) c->TransformChanged();
 }
 

@@ -25,7 +25,11 @@ public:
     void SetTag(std::string t);
     bool CompareTag(Name tag) const { return tagId_ == tag.id; }
     int32_t layer() const { return layer_; }
-    void SetLayer(int32_t l) { layer_ = l; }
+    void SetLayer(int32_t l) {
+        if (l == layer_) return;
+        layer_ = l;
+        NoteChange();
+    }
 
     // Activation is immediate: enable and disable hooks run down the hierarchy.
     bool activeSelf() const { return activeSelf_; }
@@ -113,12 +117,21 @@ public:
     // rendering can tell what moved without comparing matrices.
     uint32_t transformVersion() const { return transformVersion_; }
 
+    // Change notification, counted: while watched, a change of the transform (own or an
+    // ancestor's) or the layer puts the entity once on its world's changed list
+    // (World::TakeChanged), so the physics layer visits only what moved.
+    void WatchChanges() { ++changeWatchers_; }
+    void UnwatchChanges() {
+        if (changeWatchers_ > 0) --changeWatchers_;
+    }
+
 private:
     friend class World;
     Entity() = default;
     friend class SceneLoader;
     Component* Attach(std::unique_ptr<Component> c);
     void TransformChanged();
+    void NoteChange();
     void RecomputeActive(bool parentActive);
     const glm::mat4& WorldMatrix() const;
 
@@ -139,6 +152,8 @@ private:
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
     uint32_t transformVersion_ = 0;
+    int32_t changeWatchers_ = 0;
+    bool changeNoted_ = false;  // on the world's changed list
     // World values, computed on first read after a change of this entity or an ancestor
     // (reads outnumber writes many times over). Entities are touched on the main thread only.
     mutable glm::mat4 worldMatrix_{1};

@@ -48,7 +48,7 @@ public:
         thunk_(t, fn_, a...);
         return true;
     }
-    bool alive() const { return lambda_ ? (ownerless_ || bool(target_)) : bool(target_) && thunk_; }
+    bool IsAlive() const { return lambda_ ? (ownerless_ || bool(target_)) : bool(target_) && thunk_; }
     bool empty() const { return !thunk_ && !lambda_; }
     bool operator==(const Callback& o) const {
         if (lambda_ || o.lambda_) return lambda_ == o.lambda_;
@@ -82,6 +82,11 @@ public:
     bool empty() const { return list_.empty(); }
     void Invoke(A... a) const {
         if (list_.empty()) return;
+        if (list_.size() == 1) {  // the common case, called every step: a copy without the heap
+            const Callback<A...> only = list_.front();
+            only(a...);
+            return;
+        }
         auto snapshot = list_;
         for (auto& c : snapshot) c(a...);
     }

@@ -137,7 +137,7 @@ public:
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     // True while the object is in its world (not destroyed).
-    bool alive() const { return a_ && a_->target; }
+    bool IsAlive() const { return a_ && a_->target; }
     void reset() { Release(); }
 
 private:

@@ -2,12 +2,21 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 
 namespace ih {
 
 TypeRegistry& Types() {
     static TypeRegistry r;
     return r;
+}
+
+bool TypeRegistry::Register(const TypeInfo& t) {
+    auto [it, added] = byName_.try_emplace(t.name, &t);
+    if (added || it->second == &t || it->second->fullName == t.fullName) return true;
+    log::Error("types: {} not registered: the short name \"{}\" is taken by {}", t.fullName,
+               t.name, it->second->fullName);
+    return false;
 }
 
 const char* ArgKindName(ArgKind k) {

@@ -89,13 +89,15 @@ private:
     TypeInfo& t_;
 };
 
-// All described types by short name (content files name types by it) and full name.
+// All described types by short name (content files name types by it) and full name. A short
+// name names one type: a second type of the same short name is refused with an error (content
+// would otherwise get one or the other without a word). Adding a type again is harmless.
 class TypeRegistry {
 public:
     template <class T>
     const TypeInfo& Add() {
-        TypeInfo& t = const_cast<TypeInfo&>(T::StaticType());
-        byName_[t.name] = &t;
+        const TypeInfo& t = T::StaticType();
+        Register(t);
         return t;
     }
     template <class E>
@@ -111,6 +113,7 @@ public:
     const std::unordered_map<std::string, const TypeInfo*>& All() const { return byName_; }
 
 private:
+    bool Register(const TypeInfo& t);  // false when its short name is taken by another type
     std::unordered_map<std::string, const TypeInfo*> byName_;
 };
 

@@ -267,6 +267,7 @@ void World::Reap() {
     for (Entity* e : deadEntities_)
         for (auto& p : e->components_) free(p);
     std::erase_if(order_, [](Entity* e) { return !e->IsAlive(); });
+    std::erase_if(changed_, [](Entity* e) { return !e->IsAlive(); });
     std::erase_if(batch_, [](Entity* e) { return !e->IsAlive(); });  // undone inside an outer batch
     std::erase_if(owned_, [](std::unique_ptr<Entity>& e) {
         if (e->IsAlive()) return false;
@@ -274,6 +275,12 @@ void World::Reap() {
         return true;
     });
     deadEntities_.clear();
+}
+
+void World::TakeChanged(std::vector<Entity*>& out) {
+    out.swap(changed_);
+    changed_.clear();
+    for (Entity* e : out) e->changeNoted_ = false;
 }
 
 // --- Finding ----------------------------------------------------------------------------

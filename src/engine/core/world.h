@@ -125,6 +125,11 @@ public:
     void StopRoutines(Component* owner);
     size_t routineCount() const { return routines_.size(); }
 
+    // Watched entities (Entity::WatchChanges) whose transform or layer changed since the last
+    // call, each once, in the order of their first change; out is replaced. One consumer: the
+    // physics layer. An entity destroyed meanwhile is there until it is freed (not alive).
+    void TakeChanged(std::vector<Entity*>& out);
+
 private:
     friend class Entity;
     friend class Component;
@@ -162,6 +167,7 @@ private:
     uint64_t nextSeq_ = 1;
     std::vector<std::unique_ptr<Entity>> owned_;
     std::vector<Entity*> order_;  // creation order; compacted after destruction
+    std::vector<Entity*> changed_;  // Entity::NoteChange
     std::vector<Component*> frameHooks_, physicsHooks_, ikHooks_, pendingStart_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Pending> timedDestroy_;

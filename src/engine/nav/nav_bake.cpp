@@ -41,7 +41,7 @@ std::unique_ptr<NavMesh> BakeNavMesh(const NavGeometry& g, const NavBuildSetting
         !std::isfinite(s.agentMaxClimb) || s.agentMaxClimb < 0 || !std::isfinite(s.agentMaxSlope) ||
         s.agentMaxSlope < 0 || s.agentMaxSlope > 90)
         return Fail(error, "bad navigation build settings");
-    if (g.TriangleCount() == 0) return Fail(error, "no geometry to bake");
+    if (g.triangleCount() == 0) return Fail(error, "no geometry to bake");
     if (!g.HasWalkable()) return Fail(error, "geometry has no walkable triangles");
 
     // Bounds of the referenced vertices.
@@ -86,7 +86,7 @@ std::unique_ptr<NavMesh> BakeNavMesh(const NavGeometry& g, const NavBuildSetting
 
     // Recast area per triangle: walkable ones flat enough, obstacles never.
     const float walkableThr = std::cos(s.agentMaxSlope / 180.0f * std::numbers::pi_v<float>);
-    std::vector<uint8_t> areas(g.TriangleCount(), RC_NULL_AREA);
+    std::vector<uint8_t> areas(g.triangleCount(), RC_NULL_AREA);
     for (size_t t = 0; t < areas.size(); ++t) {
         if (!g.Walkable()[t]) continue;
         const glm::vec3& a = g.Vertices()[g.Indices()[t * 3]];
@@ -106,7 +106,7 @@ std::unique_ptr<NavMesh> BakeNavMesh(const NavGeometry& g, const NavBuildSetting
         r[3] = std::clamp(int(std::floor((hi.z + border - bmin.z) / tileWorld)), 0, th - 1);
     };
     std::vector<std::vector<uint32_t>> tileTris(size_t(tw) * th), tileSolids(size_t(tw) * th);
-    for (uint32_t t = 0; t < g.TriangleCount(); ++t) {
+    for (uint32_t t = 0; t < g.triangleCount(); ++t) {
         glm::vec3 lo = g.Vertices()[g.Indices()[t * 3]], hi = lo;
         for (int c = 1; c < 3; ++c) {
             lo = glm::min(lo, g.Vertices()[g.Indices()[t * 3 + c]]);

@@ -1,12 +1,16 @@
 #pragma once
 // Agents walking on a navigation mesh, steering around each other (obstacle avoidance and
-// separation). Handles stay valid until the agent is removed; a stale handle is ignored.
+// separation). Handles stay valid until the agent is removed; a stale handle is ignored, one of
+// another crowd refused with an error.
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/dense_list.h"
+#include "engine/core/handle.h"
 
 class dtCrowd;
 class dtNavMeshQuery;
@@ -16,24 +20,24 @@ namespace ih {
 
 class NavMesh;
 
-struct NavAgentId {
-    uint32_t value = 0;  // 0: no agent
-    explicit operator bool() const { return value != 0; }
-    bool operator==(const NavAgentId&) const = default;
-};
+// Valid in the crowd that gave it out only (core/handle.h).
+struct NavAgentTag;
+using NavAgentId = Handle<NavAgentTag>;
 
+// Finite numbers only; anything else refuses the agent.
 struct NavAgentParams {
-    float radius = 0.5f;
-    float height = 2.0f;
-    float speed = 3.5f;         // m/s, upper bound
-    float acceleration = 8.0f;  // m/s², bounds every change of velocity
-    float stoppingDistance = 0.0f;
+    float radius = 0.5f;            // m, > 0 and <= the crowd's maxAgentRadius; default 0.5
+    float height = 2.0f;            // m, > 0; default 2
+    float speed = 3.5f;             // m/s, >= 0, upper bound; default 3.5
+    float acceleration = 8.0f;      // m/s², > 0, bounds every change of velocity; default 8
+    float stoppingDistance = 0.0f;  // m, >= 0: arrived within it; default 0
 };
 
 struct NavCrowdSettings {
-    int maxAgents = 1024;  // at most 65535
-    float maxAgentRadius = 1.0f;
-    // Half extents of the box where an agent's start or destination is looked for.
+    int maxAgents = 1024;         // 1..65535; default 1024
+    float maxAgentRadius = 1.0f;  // m, > 0; default 1
+    // Half extents of the box where an agent's start or destination is looked for, m, > 0;
+    // default 8 each way.
     glm::vec3 searchExtents{8.0f, 8.0f, 8.0f};
 };
 
@@ -52,7 +56,7 @@ public:
     NavAgentId Add(const glm::vec3& position, const NavAgentParams& params);
     void Remove(NavAgentId id);
     bool IsValid(NavAgentId id) const;
-    int AgentCount() const { return int(active_.size()); }
+    int agentCount() const { return int(active_.size()); }
 
     // Walks to the reachable mesh point nearest to `point` within the search extents. False
     // (with a warning) when there is none: the agent then stands.
@@ -78,6 +82,13 @@ public:
     // Along the path corners; nothing without a destination or while the path is pending.
     std::optional<float> RemainingDistance(NavAgentId id);
 
+    // Where the player looks on: agents within `radius` of `point` (across the ground) steer
+    // with full obstacle avoidance and path smoothing; farther ones follow their paths keeping
+    // apart from each other (separation) without them, which costs a fraction. No focus: every
+    // agent gets the full treatment.
+    void SetFocus(std::optional<glm::vec3> point, float radius);
+    bool IsNear(NavAgentId id) const;
+
     void Update(float dt);
 
 private:
@@ -100,16 +111,20 @@ private:
     float LowerBoundRemaining(int index) const;
     std::optional<float> ExactRemaining(int index);
     void UpdateArrival(int index, float dt);
+    void ApplyFocus();
 
+    const uint32_t owner_ = NewHandleOwner();
     NavMesh* mesh_ = nullptr;
     dtCrowd* crowd_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
     NavCrowdSettings settings_;
     std::vector<Agent> agents_;
-    std::vector<int> active_;
+    DenseList<int> active_{[this](int& i) -> int& { return agents_[size_t(i)].activeSlot; }};
     std::vector<float> corners_;
     std::vector<uint32_t> candidates_;
+    std::optional<glm::vec3> focus_;
+    float focusRadius_ = 0;
 };
 
 }  // namespace ih

@@ -37,7 +37,7 @@ public:
     // One per triangle: 1 walkable, 0 obstacle.
     const std::vector<uint8_t>& Walkable() const { return walkable_; }
     const std::vector<Solid>& Solids() const { return solids_; }
-    size_t TriangleCount() const { return walkable_.size(); }
+    size_t triangleCount() const { return walkable_.size(); }
     bool HasWalkable() const;
 
 private:

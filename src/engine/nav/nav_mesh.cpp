@@ -54,7 +54,7 @@ std::unique_ptr<NavMesh> NavMesh::Adopt(dtNavMesh* mesh, const NavBuildSettings&
     return nav;
 }
 
-int NavMesh::TileCount() const {
+int NavMesh::tileCount() const {
     int n = 0;
     for (int i = 0; i < mesh_->getMaxTiles(); ++i) {
         const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_)->getTile(i);
@@ -63,7 +63,7 @@ int NavMesh::TileCount() const {
     return n;
 }
 
-int NavMesh::PolyCount() const {
+int NavMesh::polyCount() const {
     int n = 0;
     for (int i = 0; i < mesh_->getMaxTiles(); ++i) {
         const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_)->getTile(i);

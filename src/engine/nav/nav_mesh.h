@@ -41,8 +41,8 @@ public:
     static std::unique_ptr<NavMesh> Deserialize(std::span<const uint8_t> bytes, std::string* error);
 
     const NavBuildSettings& Settings() const { return settings_; }
-    int TileCount() const;
-    int PolyCount() const;
+    int tileCount() const;
+    int polyCount() const;
 
     // Nearest point on the mesh no farther than maxDistance.
     std::optional<glm::vec3> SamplePosition(const glm::vec3& point, float maxDistance);

@@ -209,7 +209,7 @@ std::vector<uint8_t> NavMesh::Serialize() const {
     body.Put(static_cast<int32_t>(params->maxTiles));
     body.Put(static_cast<int32_t>(params->maxPolys));
     const dtNavMesh* mesh = mesh_;
-    body.Put(static_cast<uint32_t>(TileCount()));
+    body.Put(static_cast<uint32_t>(tileCount()));
     for (int i = 0; i < mesh->getMaxTiles(); ++i) {
         const dtMeshTile* tile = mesh->getTile(i);
         if (!tile || !tile->header) continue;

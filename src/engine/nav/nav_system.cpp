@@ -34,7 +34,8 @@ std::string SceneLabel(const World& w) {
 }  // namespace
 
 NavSystem::NavSystem(std::filesystem::path contentFolder)
-    : contentFolder_(std::move(contentFolder)) {}
+    : contentFolder_(std::move(contentFolder)),
+      agents_([](NavMeshAgent*& a) -> int& { return a->index_; }) {}
 
 NavSystem::~NavSystem() {
     for (NavMeshAgent* a : agents_) {
@@ -145,8 +146,7 @@ bool NavSystem::SaveMesh(const std::filesystem::path& file, std::string* error) 
 void NavSystem::Enter(NavMeshAgent* a) {
     if (a->system_) return;
     a->system_ = this;
-    a->index_ = int(agents_.size());
-    agents_.push_back(a);
+    agents_.Add(a);
     if (!Stale() && crowd_) Join(*a);  // else the coming bake takes it in
 }
 
@@ -155,11 +155,7 @@ void NavSystem::Leave(NavMeshAgent* a) {
     if (a->id_ && crowd_) crowd_->Remove(a->id_);
     a->id_ = {};
     a->wanted_.reset();
-    const int i = a->index_;
-    agents_[i] = agents_.back();
-    agents_[i]->index_ = i;
-    agents_.pop_back();
-    a->index_ = -1;
+    agents_.Remove(a);
     a->system_ = nullptr;
 }
 
@@ -209,6 +205,7 @@ void NavSystem::OnFrame() {
         if (a->stoppingDistance != a->appliedStopping_)
             crowd_->SetStoppingDistance(a->id_, a->appliedStopping_ = a->stoppingDistance);
     }
+    crowd_->SetFocus(focus_, focusRadius_);
     crowd_->Update(dt);
     for (NavMeshAgent* a : agents_)
         if (a->id_) Place(*a, dt);

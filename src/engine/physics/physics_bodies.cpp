@@ -101,7 +101,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
         b.rb->setAngularVelocity(ToBt(def.angularVelocity));
     }
     ++w.bodyCount;
-    return {slot, b.generation};
+    return w.BodyIdOf(slot);
 }
 
 void PhysicsWorld::DestroyBody(BodyId id) {
@@ -125,8 +125,8 @@ void PhysicsWorld::DestroyBody(BodyId id) {
 
 bool PhysicsWorld::IsValid(BodyId id) const {
     const auto& bodies = impl_->bodies;
-    return id.generation != 0 && id.index < bodies.size() && bodies[id.index].alive &&
-           bodies[id.index].generation == id.generation;
+    return id.generation != 0 && id.owner == impl_->owner && id.index < bodies.size() &&
+           bodies[id.index].alive && bodies[id.index].generation == id.generation;
 }
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {

@@ -222,7 +222,7 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def) {
             w.RebuildBodyShape(bodySlot);
     }
     ++w.colliderCount;
-    return {slot, c.generation};
+    return w.IdOf(slot);
 }
 
 void PhysicsWorldImpl::DestroyColliderSlot(uint32_t slot, bool rebuildBody) {
@@ -250,8 +250,8 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
 
 bool PhysicsWorld::IsValid(ColliderId id) const {
     const auto& cs = impl_->colliders;
-    return id.generation != 0 && id.index < cs.size() && cs[id.index].alive &&
-           cs[id.index].generation == id.generation;
+    return id.generation != 0 && id.owner == impl_->owner && id.index < cs.size() &&
+           cs[id.index].alive && cs[id.index].generation == id.generation;
 }
 
 void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {

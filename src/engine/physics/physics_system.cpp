@@ -51,7 +51,10 @@ int SafeLayer(int32_t layer) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(const Vec3& gravity) : physics_(gravity) {}
+PhysicsSystem::PhysicsSystem(const Vec3& gravity)
+    : physics_(gravity),
+      colliders_([](ColliderRec& r) -> int& { return r.collider->index_; }),
+      bodies_([](Rigidbody*& b) -> int& { return b->index_; }) {}
 
 PhysicsSystem::~PhysicsSystem() {
     // The world's entities are gone before its systems; anything left is forgotten, not freed.
@@ -117,8 +120,8 @@ void PhysicsSystem::Enter(Collider* c) {
     if (c->system_) return;
     c->system_ = this;
     if (!c->handle_) c->handle_ = NewHandle(c);
-    c->index_ = int(colliders_.size());
-    colliders_.push_back({c->entity(), c, 0, 0});
+    colliders_.Add({c->entity(), c, 0, 0});
+    c->entity()->WatchChanges();
     c->rejected_ = false;
     MarkPending(c);
 }
@@ -152,19 +155,15 @@ void PhysicsSystem::Leave(Collider* c) {
         std::erase(pendingColliders_, c);
         c->pending_ = false;
     }
-    const int i = c->index_;
-    colliders_[i] = colliders_.back();
-    colliders_[i].collider->index_ = i;
-    colliders_.pop_back();
-    c->index_ = -1;
+    c->entity()->UnwatchChanges();
+    colliders_.RemoveAt(size_t(c->index_));
     c->system_ = nullptr;
 }
 
 void PhysicsSystem::Enter(Rigidbody* b) {
     if (b->system_) return;
     b->system_ = this;
-    b->index_ = int(bodies_.size());
-    bodies_.push_back(b);
+    bodies_.Add(b);
     b->pending_ = true;
     pendingBodies_.push_back(b);
 }
@@ -186,11 +185,7 @@ void PhysicsSystem::Leave(Rigidbody* b) {
         std::erase(pendingBodies_, b);
         b->pending_ = false;
     }
-    const int i = b->index_;
-    bodies_[i] = bodies_.back();
-    bodies_[i]->index_ = i;
-    bodies_.pop_back();
-    b->index_ = -1;
+    bodies_.Remove(b);
     b->system_ = nullptr;
     b->movePending_ = false;
 }
@@ -306,35 +301,48 @@ void PhysicsSystem::OnPhysicsStep(float dt) {
     DeliverEvents();
 }
 
+// Only the entities whose transform or layer changed since the last step (the world's changed
+// list): idle scenery costs nothing here.
 void PhysicsSystem::PushColliders() {
-    for (ColliderRec& r : colliders_) {
+    world().TakeChanged(changed_);
+    for (Entity* e : changed_) {
+        if (!e->IsAlive()) continue;
+        for (const auto& comp : e->components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (c && c->system_ == this) Push(colliders_[c->index_]);
+        }
+    }
+}
+
+void PhysicsSystem::Push(ColliderRec& r) {
+    {
         const uint32_t version = r.entity->transformVersion();
         const int32_t layer = r.entity->layer();
-        if (version == r.version && layer == r.layer) continue;
+        if (version == r.version && layer == r.layer) return;
         Collider* c = r.collider;
-        if (c->pending_) continue;
+        if (c->pending_) return;
         if (c->id_.IsNull()) {  // rejected: try again when the scale changes
             if (version != r.version && r.entity->lossyScale() != c->scale_) MarkPending(c);
             r.version = version;
             r.layer = layer;
-            continue;
+            return;
         }
         if (layer != r.layer) {
             physics_.SetColliderLayer(c->id_, SafeLayer(layer));
             r.layer = layer;
         }
-        if (version == r.version) continue;
+        if (version == r.version) return;
         r.version = version;
         Entity* e = r.entity;
         if (e->lossyScale() != c->scale_) {
             Recreate(c);
-            continue;
+            return;
         }
-        if (c->body_ && c->body_->entity() == e) continue;  // moves with its body
+        if (c->body_ && c->body_->entity() == e) return;  // moves with its body
         Rigidbody* body = BodyFor(*c);
         if (body != c->body_) {
             Recreate(c);  // re-parented
-            continue;
+            return;
         }
         const Pose world = EntityPose(*e);
         if (!body) {

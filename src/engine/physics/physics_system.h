@@ -2,7 +2,7 @@
 // The physics of one world: owns the PhysicsWorld and keeps it in step with the entities'
 // bodies and colliders. Each fixed step, after the behaviours' physics-step hooks:
 //   1. bodies and colliders enabled since the last step enter the world; entities moved since
-//      the last step push their transforms (static colliders are set there, kinematic bodies
+//      the last step (the world's changed list, for colliders) push their transforms (static colliders are set there, kinematic bodies
 //      move there over the step, dynamic bodies are teleported); body field changes apply;
 //   2. the world steps;
 //   3. dynamic bodies move their entities (world position and rotation);
@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/dense_list.h"
 #include "engine/core/system.h"
 #include "engine/core/world.h"
 #include "engine/physics/cast_log.h"
@@ -76,13 +77,14 @@ private:
     Collider* HandleTarget(uint64_t handle) const;
 
     void PushColliders();
+    void Push(ColliderRec& r);
     void PushBodies();
     void PullBodies();
     void DeliverEvents();
 
     PhysicsWorld physics_;
-    std::vector<ColliderRec> colliders_;
-    std::vector<Rigidbody*> bodies_;
+    DenseList<ColliderRec> colliders_;
+    DenseList<Rigidbody*> bodies_;
     std::vector<Collider*> pendingColliders_, flushColliders_;
     std::vector<Rigidbody*> pendingBodies_, flushBodies_;
     std::vector<HandleSlot> handles_;
@@ -90,6 +92,7 @@ private:
     std::vector<PhysicsEvent> events_;
     std::vector<uint8_t> skip_;
     std::vector<Collider*> scratch_;
+    std::vector<Entity*> changed_;
     CastLog casts_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/bounds.h"
+#include "engine/core/handle.h"
 // Handles, definitions and results of the physics backend. Y up, forward +Z, metres, seconds.
 #include <array>
 #include <cstdint>
@@ -8,24 +9,12 @@
 
 namespace ih {
 
-// Handles: slot index + generation. Generation 0 is the null handle; a handle whose slot has been
-// destroyed (or reused) is stale and every call taking it logs and does nothing.
-struct BodyId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    bool IsNull() const { return generation == 0; }
-    friend bool operator==(BodyId, BodyId) = default;
-};
-
-struct ColliderId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    bool IsNull() const { return generation == 0; }
-    friend bool operator==(ColliderId, ColliderId) = default;
-    friend bool operator<(ColliderId a, ColliderId b) {
-        return a.index != b.index ? a.index < b.index : a.generation < b.generation;
-    }
-};
+// Handles (core/handle.h): a handle is valid in the world that made it only; a stale handle or
+// one of another world is refused by every call taking it (logged, nothing done).
+struct BodyTag;
+struct ColliderTag;
+using BodyId = Handle<BodyTag>;
+using ColliderId = Handle<ColliderTag>;
 
 inline constexpr BodyId kStaticBody{};  // pass to CreateCollider for a static collider
 
@@ -50,33 +39,35 @@ struct Pose {
     glm::quat rotation = glm::identity<glm::quat>();
 };
 
+// Numbers are finite and below 1e9 in magnitude; anything else refuses the body.
 struct BodyDef {
-    BodyType type = BodyType::Dynamic;
-    Pose pose;
-    float mass = 1.0f;
-    bool useGravity = true;
-    bool allowSleep = true;  // false keeps the body awake (never deactivated)
-    glm::vec3 velocity{0.0f};
-    glm::vec3 angularVelocity{0.0f};
-    float linearDamping = 0.0f;
-    float angularDamping = 0.05f;
+    BodyType type = BodyType::Dynamic;  // Dynamic (default) or Kinematic
+    Pose pose;                          // world pose, m; default origin, identity
+    float mass = 1.0f;                  // kg, > 0; default 1
+    bool useGravity = true;             // default true
+    bool allowSleep = true;             // false keeps the body awake (never deactivated)
+    glm::vec3 velocity{0.0f};           // m/s, world; dynamic bodies only; default 0
+    glm::vec3 angularVelocity{0.0f};    // rad/s, world; dynamic bodies only; default 0
+    float linearDamping = 0.0f;         // velocity fraction lost per second, 0..1; default 0
+    float angularDamping = 0.05f;       // the same for spin, 0..1; default 0.05
 };
 
 // A collider's frame is `pose`: its world pose when static, its pose relative to the body when
 // attached. `center` offsets the shape inside that frame. Capsules run along local Y and `height`
 // is tip to tip (a height below 2·radius gives a sphere).
+// Sizes > 0, numbers finite and below 1e9 in magnitude; anything else refuses the collider.
 struct ColliderDef {
-    ShapeType shape = ShapeType::Box;
-    glm::vec3 halfExtents{0.5f};
-    float radius = 0.5f;
-    float height = 2.0f;
-    glm::vec3 center{0.0f};
-    Pose pose;
-    bool isTrigger = false;
-    int layer = kDefaultLayer;
-    uint64_t userData = 0;
-    float friction = 0.5f;  // a body uses the values of its first solid collider
-    float restitution = 0.0f;
+    ShapeType shape = ShapeType::Box;  // Box (default), Sphere or Capsule
+    glm::vec3 halfExtents{0.5f};       // box, m, > 0; default 0.5 (a 1 m cube)
+    float radius = 0.5f;               // sphere and capsule, m, > 0; default 0.5
+    float height = 2.0f;               // capsule tip to tip, m, > 0; default 2
+    glm::vec3 center{0.0f};            // shape offset in the collider's frame, m; default 0
+    Pose pose;                         // the frame: world when static, body-relative else
+    bool isTrigger = false;            // reports overlaps, never pushes; default false
+    int layer = kDefaultLayer;         // 0..31; default 0 "Default"
+    uint64_t userData = 0;             // the owner's tag, copied into events; default 0
+    float friction = 0.5f;             // >= 0; default 0.5; a body uses its first solid's
+    float restitution = 0.0f;          // bounciness, >= 0; default 0
 };
 
 ColliderDef BoxDef(glm::vec3 halfExtents, glm::vec3 center = glm::vec3(0.0f));

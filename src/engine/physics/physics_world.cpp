@@ -25,7 +25,12 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
 
 namespace {
 template <class Slot, class Id>
-Slot* Find(std::vector<Slot>& slots, Id id, const char* op, const char* what) {
+Slot* Find(std::vector<Slot>& slots, uint32_t owner, Id id, const char* op, const char* what) {
+    if (id.generation != 0 && id.owner != owner) {
+        log::Error("physics: {} refused: the {} handle {}:{} belongs to another world", op, what,
+                   id.index, id.generation);
+        return nullptr;
+    }
     if (id.generation != 0 && id.index < slots.size()) {
         Slot& s = slots[id.index];
         if (s.alive && s.generation == id.generation) return &s;
@@ -37,16 +42,16 @@ Slot* Find(std::vector<Slot>& slots, Id id, const char* op, const char* what) {
 }  // namespace
 
 BodySlot* PhysicsWorldImpl::FindBody(BodyId id, const char* op) {
-    return Find(bodies, id, op, "body");
+    return Find(bodies, owner, id, op, "body");
 }
 const BodySlot* PhysicsWorldImpl::FindBody(BodyId id, const char* op) const {
-    return Find(const_cast<std::vector<BodySlot>&>(bodies), id, op, "body");
+    return Find(const_cast<std::vector<BodySlot>&>(bodies), owner, id, op, "body");
 }
 ColliderSlot* PhysicsWorldImpl::FindCollider(ColliderId id, const char* op) {
-    return Find(colliders, id, op, "collider");
+    return Find(colliders, owner, id, op, "collider");
 }
 const ColliderSlot* PhysicsWorldImpl::FindCollider(ColliderId id, const char* op) const {
-    return Find(const_cast<std::vector<ColliderSlot>&>(colliders), id, op, "collider");
+    return Find(const_cast<std::vector<ColliderSlot>&>(colliders), owner, id, op, "collider");
 }
 
 PhysicsWorld::PhysicsWorld(glm::vec3 gravity) {
@@ -97,10 +102,10 @@ int PhysicsWorld::LayerFromName(std::string_view name) const {
     return -1;
 }
 
-int PhysicsWorld::BodyCount() const {
+int PhysicsWorld::bodyCount() const {
     return impl_->bodyCount;
 }
-int PhysicsWorld::ColliderCount() const {
+int PhysicsWorld::colliderCount() const {
     return impl_->colliderCount;
 }
 

@@ -40,7 +40,7 @@ public:
     BodyId CreateBody(const BodyDef& def);
     void DestroyBody(BodyId body);
     bool IsValid(BodyId body) const;
-    int BodyCount() const;
+    int bodyCount() const;
 
     void SetKinematic(BodyId body, bool kinematic);
     bool IsKinematic(BodyId body) const;
@@ -80,7 +80,7 @@ public:
     ColliderId CreateCollider(BodyId body, const ColliderDef& def);
     void DestroyCollider(ColliderId collider);
     bool IsValid(ColliderId collider) const;
-    int ColliderCount() const;
+    int colliderCount() const;
 
     void SetColliderEnabled(ColliderId collider, bool enabled);
     bool IsColliderEnabled(ColliderId collider) const;

@@ -108,6 +108,7 @@ struct PhysicsWorldImpl {
     btEmptyShape emptyShape;
 
     std::array<std::string, kLayerCount> layerNames;
+    const uint32_t owner = NewHandleOwner();  // in every handle this world gives out
 
     std::vector<BodySlot> bodies;
     std::vector<uint32_t> freeBodies;
@@ -127,8 +128,8 @@ struct PhysicsWorldImpl {
     const BodySlot* FindBody(BodyId id, const char* op) const;
     ColliderSlot* FindCollider(ColliderId id, const char* op);
     const ColliderSlot* FindCollider(ColliderId id, const char* op) const;
-    ColliderId IdOf(uint32_t slot) const { return {slot, colliders[slot].generation}; }
-    BodyId BodyIdOf(uint32_t slot) const { return {slot, bodies[slot].generation}; }
+    ColliderId IdOf(uint32_t slot) const { return {slot, colliders[slot].generation, owner}; }
+    BodyId BodyIdOf(uint32_t slot) const { return {slot, bodies[slot].generation, owner}; }
 
     // Bodies enter the world with the group of their kind; RebuildBodyShape redoes the shape
     // from the enabled solid colliders (takes the body out of the world and back).

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core_fixtures.h"
+#include "fixtures/log_capture.h"
 
 using namespace ih;
 using namespace coretest;
@@ -190,6 +191,34 @@ TEST_F(Content, LibraryReportsBadFilesAndKeepsGoodOnes) {
     ASSERT_TRUE(l.FindTemplate("Good"));
     EXPECT_TRUE(l.FindTemplate("Good")->root()->GetComponent<Guard>()->tuning);
     fs::remove_all(dir);
+}
+
+// A second type with the short name of a registered one: content names types by short name.
+namespace other {
+class Quiet : public Component {
+    IH_OBJECT(Quiet, Component)
+public:
+    static void Describe(TypeBuilder<Quiet>& t) { t.Field("loudness", &Quiet::loudness); }
+    float loudness = 0;
+};
+}  // namespace other
+
+TEST_F(Content, ASecondTypeOfTheSameShortNameIsRefused) {
+    fixtures::LogCapture log;
+    log.ExpectErrors("is taken by");
+    Types().Add<other::Quiet>();
+    ASSERT_EQ(log.Count("is taken by"), 1);
+    const std::string line = log.Lines().back();
+    EXPECT_NE(line.find(std::string(other::Quiet::StaticType().fullName)), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string(coretest::Quiet::StaticType().fullName)), std::string::npos) << line;
+    EXPECT_EQ(Types().Find("Quiet"), &coretest::Quiet::StaticType());
+
+    Types().Add<coretest::Quiet>();  // the same type again is no conflict
+    EXPECT_EQ(log.Count("is taken by"), 1);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(InstantiateScene(world, lib, json::parse(R"({"entities": [{"name": "q",
+        "components": [{"type": "Quiet", "value": 4}]}]})"), "scenes/q.json", errors));
+    EXPECT_FLOAT_EQ(world.Find("q")->GetComponent<coretest::Quiet>()->value, 4.0f);
 }
 
 }  // namespace

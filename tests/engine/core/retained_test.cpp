@@ -41,7 +41,7 @@ TEST_F(RetainedTest, FieldsStayReadableAfterTheEntityIsFreedWhileWeakHandlesRead
     world->Reap();
     EXPECT_FALSE(weak) << "weak handles never see a destroyed object";
     ASSERT_TRUE(kept);
-    EXPECT_FALSE(kept.alive());
+    EXPECT_FALSE(kept.IsAlive());
     EXPECT_EQ(kept->value, 7);
     EXPECT_EQ(Held::destroyed, 0);
     EXPECT_TRUE(world->entities().empty());
@@ -82,7 +82,7 @@ TEST_F(RetainedTest, LettingGoBeforeTheWorldFreesItLeavesTheWorldToFreeIt) {
 TEST_F(RetainedTest, ALiveObjectReadsThroughAndAClosingWorldFreesEverything) {
     Held* h = Make(9);
     Retained<Held> kept(h);
-    EXPECT_TRUE(kept.alive());
+    EXPECT_TRUE(kept.IsAlive());
     EXPECT_EQ(kept.get(), h);
     world.reset();
     EXPECT_EQ(Held::destroyed, 1);

@@ -110,6 +110,7 @@ TEST_F(Timing, UnknownOperationNamesAreSkipped) {
 }
 
 TEST_F(Timing, NonFiniteTimesAreRefusedAndLaterCallsStillRun) {
+    fixtures::ExpectedErrors expected{"refused: the delay", "must be finite numbers"};
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixtures.h"
+#include "fixtures/log_capture.h"
 
 using namespace ih;
 
@@ -13,6 +14,7 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
 }
 
 TEST(Transform, ParentingAndSpaces) {
+    fixtures::ExpectedErrors expected{"cannot become a child of its own descendant"};
     World w;
     Entity* parent = w.CreateEntity("P");
     Entity* child = w.CreateEntity("C", parent);
@@ -47,6 +49,7 @@ TEST(Transform, EulerAnglesReadBackIn0To360) {
 }
 
 TEST(Transform, LookAtRotateAndAxes) {
+    fixtures::ExpectedErrors expected{"ignored a non-finite position"};
     World w;
     Entity* e = w.CreateEntity();
     e->SetPosition({0, 0, 0});

@@ -11,6 +11,7 @@ namespace {
 using namespace ih;
 
 TEST(InputAxes, NonFiniteValuesAreRefusedAndKeepTheLastValue) {
+    fixtures::ExpectedErrors expected{"ignored a non-finite value for axis"};
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
     World world;

@@ -14,6 +14,7 @@
 #include "engine/net/net_test_util.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/trace.h"
+#include "fixtures/log_capture.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ TEST(SdkAnalytics, InitializingTwiceIsHarmless) {
 }
 
 TEST(SdkAnalytics, TheCommandListsAndClearsTheOutbox) {
+    fixtures::ExpectedErrors expected{"is not a folder", "is not a file"};
     test::TempDir dir;
     {
         SdkAnalyticsRun run(dir.path());

@@ -91,7 +91,7 @@ TEST_F(NavAgents, ADeactivatedAgentLeavesTheCrowdAndRejoinsWhereItsEntityIs) {
     Run(1.0f);
     walker->SetActive(false);
     EXPECT_FALSE(agent->isOnNavMesh());
-    EXPECT_EQ(nav->crowd()->AgentCount(), 0);
+    EXPECT_EQ(nav->crowd()->agentCount(), 0);
     walker->SetPosition({10, 0, -10});  // moved while away
     Run(0.5f);
     EXPECT_EQ(walker->position(), Vec3(10, 0, -10));
@@ -121,10 +121,11 @@ TEST_F(NavAgents, MovingTheEntityWarpsTheAgentAndOffMeshDestinationsGoToTheNeare
     ASSERT_TRUE(agent->SetDestination({-14, 5, -14}));
     EXPECT_NEAR(agent->destination()->y, 0.2f, 0.05f);
     EXPECT_LT(Horizontal(*agent->destination(), {-14, 0, -14}), 5.0f);
-    test::LogCounter log;
+    fixtures::LogCapture log;
+    log.ExpectErrors();
     EXPECT_FALSE(agent->SetDestination({200, 0, 200})) << "nothing reachable near it";
     EXPECT_FALSE(agent->SetDestination({NAN, 0, 0}));
-    EXPECT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.Problems(), 2);
     EXPECT_FALSE(agent->destination());
     Run(0.5f);
     EXPECT_LT(Horizontal(walker->position(), {-20, 0, 20}), 0.01f)
@@ -132,7 +133,8 @@ TEST_F(NavAgents, MovingTheEntityWarpsTheAgentAndOffMeshDestinationsGoToTheNeare
 }
 
 TEST_F(NavAgents, WithoutWalkableGeometryAgentsStandAfterOneWarning) {
-    test::LogCounter log;
+    fixtures::LogCapture log;
+    log.ExpectErrors();
     Load(R"({"entities": [
         {"name": "Block", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [6, 4, 6]}]},
         {"name": "A", "position": [10, 0, 0], "components": [{"type": "NavMeshAgent"}]},
@@ -146,7 +148,7 @@ TEST_F(NavAgents, WithoutWalkableGeometryAgentsStandAfterOneWarning) {
     EXPECT_EQ(world.Find("A")->position(), Vec3(10, 0, 0));
     EXPECT_EQ(world.Find("B")->position(), Vec3(-10, 0, 0));
     EXPECT_EQ(nav->mesh(), nullptr);
-    EXPECT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.Problems(), 1);
 }
 
 TEST_F(NavAgents, QueriesOnTheWorldsMesh) {

@@ -105,7 +105,7 @@ TEST(NavBake, ThreadCountDoesNotChangeTheMesh) {
     std::string error;
     auto single = BakeNavMesh(g, s, &error);
     ASSERT_TRUE(single) << error;
-    EXPECT_GT(single->TileCount(), 40);
+    EXPECT_GT(single->tileCount(), 40);
     const std::vector<uint8_t> expected = single->Serialize();
     for (int threads : {2, 7, 0}) {
         s.threads = threads;
@@ -125,7 +125,7 @@ TEST(NavBake, TilesMeetSeamlessly) {
     auto a = BakeNavMesh(g, small, &error);
     auto b = BakeNavMesh(g, large, &error);
     ASSERT_TRUE(a && b) << error;
-    EXPECT_EQ(b->TileCount(), 1);
+    EXPECT_EQ(b->tileCount(), 1);
     const glm::vec3 from(-25, 0, 25), to(25, 0, -25);
     const auto la = a->PathLength(from, to), lb = b->PathLength(from, to);
     ASSERT_TRUE(la && lb);
@@ -142,10 +142,10 @@ TEST(NavGeometry, BadTrianglesAreRefusedWhole) {
     EXPECT_FALSE(g.AddTriangles(v, outOfRange, true));
     EXPECT_FALSE(g.AddTriangles(v, notTriangles, true));
     EXPECT_FALSE(g.AddTriangles(nan, ok, true));
-    EXPECT_EQ(g.TriangleCount(), 0u);
+    EXPECT_EQ(g.triangleCount(), 0u);
     EXPECT_TRUE(g.Vertices().empty());
     EXPECT_TRUE(g.AddTriangles(v, ok, true));
-    EXPECT_EQ(g.TriangleCount(), 1u);
+    EXPECT_EQ(g.triangleCount(), 1u);
 }
 
 // A closed obstacle mesh given as triangles: hollow unless marked solid.

@@ -82,12 +82,13 @@ class BakedFileCases : public NavBakedFile, public ::testing::WithParamInterface
 TEST_P(BakedFileCases, BadFilesAreErrorsAndTheSceneIsBakedInstead) {
     const FileCase& c = GetParam();
     if (c.corrupt) fs::resize_file(content / "nav/city.navmesh", 100);
-    test::LogCounter log;
+    fixtures::LogCapture log;
+    log.ExpectErrors();
     World other;
     NavSystem* s = Open(other, c.settings, kCrate);
     ASSERT_NE(s->mesh(), nullptr);
     EXPECT_EQ(s->mesh()->Serialize() == baked, c.sameAsReference);
-    EXPECT_EQ(log.Count(), c.logLines);
+    EXPECT_EQ(log.Problems(), c.logLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "fixtures/log_capture.h"
 #include "nav_test_city.h"
 
 namespace ih {
@@ -174,6 +175,27 @@ TEST_F(NavCrowdTest, DestinationsOffTheMeshGoToTheNearestReachablePoint) {
     EXPECT_FALSE(crowd_->RemainingDistance(id));
 }
 
+TEST_F(NavCrowdTest, HandlesOfAnotherCrowdAreRefused) {
+    std::string error;
+    auto other = NavCrowd::Create(navtest::City(), NavCrowdSettings{}, &error);
+    ASSERT_TRUE(other) << error;
+    const NavAgentId mine = crowd_->Add({0, 0, -9}, NavAgentParams{});
+    const NavAgentId theirs = other->Add({0, 0, -9}, NavAgentParams{});  // same slot
+    ASSERT_TRUE(mine && theirs);
+    ASSERT_EQ(mine.index, theirs.index);
+
+    fixtures::LogCapture log;
+    log.ExpectErrors("belongs to another crowd");
+    EXPECT_FALSE(other->IsValid(mine));
+    EXPECT_FALSE(other->SetDestination(mine, {0, 0, 9}));
+    other->Remove(mine);
+    EXPECT_EQ(log.Count("belongs to another crowd"), 2);
+    EXPECT_TRUE(other->IsValid(theirs));
+    EXPECT_FALSE(other->Destination(theirs));
+    EXPECT_EQ(other->agentCount(), 1);
+    EXPECT_TRUE(crowd_->IsValid(mine));
+}
+
 TEST_F(NavCrowdTest, HandlesGoStaleAndBadAgentsAreRefused) {
     const NavAgentId a = crowd_->Add({0, 0, -9}, NavAgentParams{});
     ASSERT_TRUE(a);
@@ -186,7 +208,7 @@ TEST_F(NavCrowdTest, HandlesGoStaleAndBadAgentsAreRefused) {
     EXPECT_FALSE(crowd_->SetDestination(a, {0, 0, 9}));
     crowd_->Remove(a);  // ignored
     EXPECT_TRUE(crowd_->IsValid(b));
-    EXPECT_EQ(crowd_->AgentCount(), 1);
+    EXPECT_EQ(crowd_->agentCount(), 1);
 
     NavAgentParams tooWide;
     tooWide.radius = 5;
@@ -242,6 +264,48 @@ TEST_F(NavCrowdTest, SpeedChangesApplyWhileWalking) {
     crowd_->SetStoppingDistance(id, NAN);
     Run(10, [] { return false; });
     EXPECT_GT(glm::length(crowd_->Velocity(id)), 0.5f);
+}
+
+}  // namespace
+}  // namespace ih
+
+namespace ih {
+namespace {
+
+// The focus: near agents steer in full, far ones cheaply, one on the edge does not flap, and
+// far agents still walk round the block to their goals.
+TEST_F(NavCrowdTest, AgentsOutOfTheFocusWalkCheaplyAndStillArrive) {
+    NavAgentParams params;
+    const NavAgentId nearby = crowd_->Add({0, 0, -9}, params);
+    const NavAgentId far = crowd_->Add({-9, 0, -9}, params);
+    ASSERT_TRUE(nearby && far);
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(nearby) && crowd_->IsNear(far)) << "no focus: all in full";
+
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 5);
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(nearby));
+    EXPECT_FALSE(crowd_->IsNear(far));
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 8.8f);  // the far one is 9 away: within the margin
+    crowd_->Update(kDt);
+    EXPECT_FALSE(crowd_->IsNear(far)) << "it comes in only inside the radius";
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 9.5f);
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(far));
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 8.5f);  // 9 is within 8.5 × 1.1
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(far)) << "and leaves only beyond the margin";
+
+    crowd_->SetFocus(glm::vec3(100, 0, 100), 5);
+    crowd_->SetFocus(glm::vec3(NAN, 0, 0), 5);  // refused: no focus, all in full
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(far));
+    crowd_->SetFocus(glm::vec3(100, 0, 100), 5);
+    const glm::vec3 goal(0, 0, 9);
+    ASSERT_TRUE(crowd_->SetDestination(far, goal));
+    ASSERT_TRUE(Run(60 * 30, [&] { return crowd_->Arrived(far); }));
+    EXPECT_FALSE(crowd_->IsNear(far));
+    EXPECT_LT(Horizontal(crowd_->Position(far), goal), 0.6f);
 }
 
 }  // namespace

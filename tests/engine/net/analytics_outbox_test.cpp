@@ -85,7 +85,7 @@ TEST(AnalyticsOutbox, DamagedLinesDroppedOnLoad) {
         test::LogCapture log;
         AnalyticsOutbox box(file);
         EXPECT_EQ(Events(box), (Strings{"a", "b"}));
-        EXPECT_GE(log.Count("dropped"), 1u);
+        EXPECT_GE(log.Count("dropped"), 1);
         box.Append("c");
         EXPECT_EQ(Seqs(box), (Seq{1, 2, 3}));
         // The file was repaired: every line parses, none glued to a torn one.
@@ -106,7 +106,7 @@ TEST(AnalyticsOutbox, BoundDropsOldestAndSaysSoOnce) {
         for (int i = 1; i <= 40; ++i) box.Append("e" + std::to_string(i));
         EXPECT_EQ(Seqs(box), (Seq{36, 37, 38, 39, 40}));
     }
-    EXPECT_EQ(log.Count("full"), 1u);
+    EXPECT_EQ(log.Count("full"), 1);
     AnalyticsOutbox again(file, 5);
     EXPECT_EQ(Events(again), (Strings{"e36", "e37", "e38", "e39", "e40"}));
     AnalyticsOutbox smaller(file, 2);
@@ -138,15 +138,16 @@ TEST(AnalyticsOutbox, RemoveUpToAndClearAreDurable) {
 void ExpectKeptUntilWritable(const fs::path& folder, const std::function<void()>& unblock) {
     const fs::path file = folder / kAnalyticsOutboxFile;
     test::LogCapture log;
+    log.ExpectErrors();  // the one error counted below
     AnalyticsOutbox box(file);
     for (int i = 1; i <= 5; ++i) EXPECT_FALSE(box.Append("e" + std::to_string(i)));
     EXPECT_EQ(Events(box), (Strings{"e1", "e2", "e3", "e4", "e5"}));
-    EXPECT_EQ(log.Count("[error]"), 1u);
+    EXPECT_EQ(log.Count("[error]"), 1);
     unblock();
     EXPECT_TRUE(box.Append("e6"));
     EXPECT_TRUE(box.Append("e7"));
-    EXPECT_EQ(log.Count("[error]"), 1u);
-    EXPECT_EQ(log.Count("written again"), 1u);
+    EXPECT_EQ(log.Count("[error]"), 1);
+    EXPECT_EQ(log.Count("written again"), 1);
     AnalyticsOutbox reread(file);
     EXPECT_EQ(Events(reread), (Strings{"e1", "e2", "e3", "e4", "e5", "e6", "e7"}));
     EXPECT_EQ(Seqs(reread), (Seq{1, 2, 3, 4, 5, 6, 7}));

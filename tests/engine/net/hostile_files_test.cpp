@@ -8,6 +8,7 @@
 #include "engine/net/analytics_outbox.h"
 #include "engine/net/image_decode.h"
 #include "engine/net/net_test_util.h"
+#include "fixtures/log_capture.h"
 
 namespace ih {
 namespace {
@@ -56,6 +57,7 @@ TEST(HostileOutbox, AtTheLastSequenceNumberTheWaitingEventsAreNumberedAfresh) {
 }
 
 TEST(HostileOutbox, AFifoInPlaceOfTheOutboxIsRefusedAtOnceAndReplacedByAFile) {
+    fixtures::ExpectedErrors expected{"analytics outbox"};
     TempDir dir;
     const fs::path file = dir / kAnalyticsOutboxFile;
     ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);

@@ -3,7 +3,6 @@
 // condition, and capturing log lines.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 #include <stdlib.h>
 
@@ -18,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "fixtures/log_capture.h"
 
 namespace ih::test {
 namespace fs = std::filesystem;
@@ -109,25 +110,6 @@ private:
     int port_ = 0;
 };
 
-// Routes spdlog's default logger into memory for the lifetime of the object.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(1000)) {
-        previous_ = spdlog::default_logger();
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink_));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-    std::vector<std::string> Lines() { return sink_->last_formatted(); }
-    size_t Count(const std::string& needle) {
-        auto lines = Lines();
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(needle) != std::string::npos;
-        });
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
+using LogCapture = fixtures::LogCapture;
 
 }  // namespace ih::test

@@ -8,6 +8,7 @@
 #include "engine/net/image_decode.h"
 #include "engine/net/image_writers.h"
 #include "engine/net/net_test_util.h"
+#include "fixtures/log_capture.h"
 
 namespace ih {
 namespace {
@@ -165,6 +166,7 @@ TEST_F(ZipTest, ExistingSymlinkInFolderIsReplacedNotFollowed) {
 }
 
 TEST_F(ZipTest, LimitsRefuseBeforeWriting) {
+    fixtures::ExpectedErrors expected{"zip '"};
     std::string mib = test::RandomBytes(1 << 20, 1);
     struct Case {
         const char* what;
@@ -220,6 +222,7 @@ void Put32(std::string& s, size_t at, uint32_t v) {
 }
 
 TEST_F(ZipTest, FaultsWhileInflatingLeaveNoPartialFile) {
+    fixtures::ExpectedErrors expected{"zip '"};
     std::string first = test::RandomBytes(100000, 2);
     std::string second = test::RandomBytes(300000, 3);
     fs::path good = Archive("good.zip", {{"first.bin", first}, {"second.bin", second}});
@@ -255,6 +258,7 @@ TEST_F(ZipTest, FaultsWhileInflatingLeaveNoPartialFile) {
 }
 
 TEST_F(ZipTest, NotAZipIsAnErrorNamingIt) {
+    fixtures::ExpectedErrors expected{"zip '"};
     fs::path good = Archive("good.zip", {{"a.bin", test::RandomBytes(50000, 4)},
                                          {"b.bin", test::RandomBytes(50000, 5)}});
     std::string bytes = ReadFile(good);

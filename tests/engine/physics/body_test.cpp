@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "fixtures/log_capture.h"
 #include "physics_test_util.h"
 
 namespace ih {
@@ -187,21 +188,49 @@ TEST(PhysicsBody, StaleHandlesAreIgnoredAndLogged) {
     w.DestroyBody(old);
     EXPECT_FALSE(w.IsValid(old));
     EXPECT_FALSE(w.IsValid(oldCol));  // a body takes its colliders with it
-    EXPECT_EQ(w.ColliderCount(), 0);
+    EXPECT_EQ(w.colliderCount(), 0);
 
     BodyId fresh = DynamicBody(w, {0, 0, 0}, 1.0f, false);  // same slot, next generation
     EXPECT_EQ(fresh.index, old.index);
     EXPECT_NE(fresh.generation, old.generation);
 
-    test::LogCounter logs;
+    fixtures::LogCapture logs;
+    logs.ExpectErrors();
     w.SetVelocity(old, {1, 0, 0});
     w.DestroyBody(old);
     w.SetPose(oldCol, At({1, 1, 1}));
     EXPECT_TRUE(w.CreateCollider(old, SphereDef(1)).IsNull());
-    EXPECT_EQ(logs.Count(), 4);
+    EXPECT_EQ(logs.Problems(), 4);
     EXPECT_EQ(w.Velocity(fresh), glm::vec3(0.0f));
     EXPECT_TRUE(w.IsValid(fresh));
-    EXPECT_EQ(w.BodyCount(), 1);
+    EXPECT_EQ(w.bodyCount(), 1);
+}
+
+TEST(PhysicsBody, HandlesOfAnotherWorldAreRefused) {
+    PhysicsWorld first, second;
+    BodyId mine = DynamicBody(first, {0, 0, 0}, 1.0f, false);
+    ColliderId mineCol = first.CreateCollider(mine, BoxDef({1, 1, 1}));
+    BodyId theirs = DynamicBody(second, {0, 0, 0}, 1.0f, false);  // same slot and generation
+    ColliderId theirsCol = second.CreateCollider(theirs, BoxDef({1, 1, 1}));
+    ASSERT_EQ(mine.index, theirs.index);
+    ASSERT_EQ(mine.generation, theirs.generation);
+    EXPECT_NE(mine, theirs);
+
+    fixtures::LogCapture log;
+    log.ExpectErrors("belongs to another world");
+    EXPECT_FALSE(second.IsValid(mine));
+    EXPECT_FALSE(second.IsValid(mineCol));
+    second.SetVelocity(mine, {5, 0, 0});
+    second.SetPose(mineCol, At({3, 3, 3}));
+    second.DestroyBody(mine);
+    EXPECT_TRUE(second.CreateCollider(mine, SphereDef(1)).IsNull());
+    EXPECT_EQ(log.Count("belongs to another world"), 4);
+    EXPECT_EQ(second.Velocity(theirs), glm::vec3(0.0f));
+    EXPECT_TRUE(second.IsValid(theirs));
+    EXPECT_TRUE(second.IsValid(theirsCol));
+    EXPECT_EQ(second.colliderCount(), 1);
+    EXPECT_TRUE(first.IsValid(mine));
+    EXPECT_EQ(first.Velocity(mine), glm::vec3(0.0f));
 }
 
 TEST(PhysicsBody, BadInputIsRejectedAndTheWorldStaysFinite) {
@@ -303,14 +332,15 @@ TEST(PhysicsBody, BadInputIsRejectedAndTheWorldStaysFinite) {
         {"bad layer name", [&] { EXPECT_FALSE(w.SetLayerName(-1, "x")); }},
     };
     for (const Case& k : cases) {
-        test::LogCounter logs;
+        fixtures::LogCapture logs;
+        logs.ExpectErrors();
         k.call();
-        EXPECT_GE(logs.Count(), 1) << k.what;
+        EXPECT_GE(logs.Problems(), 1) << k.what;
     }
     for (BodyId id : made) EXPECT_TRUE(id.IsNull());
     for (ColliderId id : madeColliders) EXPECT_TRUE(id.IsNull());
-    EXPECT_EQ(w.BodyCount(), 1);
-    EXPECT_EQ(w.ColliderCount(), 2);
+    EXPECT_EQ(w.bodyCount(), 1);
+    EXPECT_EQ(w.colliderCount(), 2);
 
     test::StepFor(w, 1.0f);
     EXPECT_TRUE(test::Finite(w.GetPose(b).position));

@@ -83,12 +83,13 @@ TEST_F(CastLogScene, EntityCastsWrapAroundAndSkipRefusedOnes) {
     EXPECT_EQ(log()[CastLog::kCapacity - 1].from.x, float(n - 1));
     EXPECT_TRUE(log()[0].hit == false && log()[CastLog::kCapacity - 1].hit == false);
 
-    test::LogCounter warnings;
+    fixtures::LogCapture warnings;
+    warnings.ExpectErrors();
     Raycast(world, {0, 0, 0}, {0, 0, 0});          // no direction
     Raycast(world, {0, 0, 0}, {0, 0, 1}, NAN);     // no distance
     Linecast(world, {0, 0, 0}, {0, 0, INFINITY});  // no end
     OverlapSphere(world, {0, 0, 10}, 2.0f);        // not a cast
-    EXPECT_GE(warnings.Count(), 1);
+    EXPECT_GE(warnings.Problems(), 1);
     EXPECT_EQ(log().total(), uint64_t(n));
     EXPECT_EQ(log()[CastLog::kCapacity - 1].from.x, float(n - 1));
 }

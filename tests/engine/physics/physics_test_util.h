@@ -1,8 +1,6 @@
 #pragma once
-// Shared bits of the physics tests: counting log warnings, small world builders.
+// Shared bits of the physics tests: small world builders.
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,31 +9,9 @@
 #include <mutex>
 
 #include "engine/physics/physics_world.h"
+#include "fixtures/log_capture.h"
 
 namespace ih::test {
-
-// Counts warning and error lines while alive.
-class LogCounter {
-public:
-    LogCounter() : sink_(std::make_shared<Sink>()) {
-        spdlog::default_logger()->sinks().push_back(sink_);
-    }
-    ~LogCounter() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    int Count() const { return sink_->count; }
-
-private:
-    struct Sink : spdlog::sinks::base_sink<std::mutex> {
-        std::atomic<int> count{0};
-        void sink_it_(const spdlog::details::log_msg& msg) override {
-            if (msg.level >= spdlog::level::warn) ++count;
-        }
-        void flush_() override {}
-    };
-    std::shared_ptr<Sink> sink_;
-};
 
 inline Pose At(glm::vec3 p) {
     return Pose{p, glm::identity<glm::quat>()};

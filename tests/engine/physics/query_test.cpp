@@ -250,9 +250,10 @@ TEST(PhysicsQueries, StaticPoseMovesAndBodiesCarryTheirColliders) {
 
     BodyId body = test::DynamicBody(w, {0, 0, 0}, 1.0f, false);
     ColliderId part = w.CreateCollider(body, BoxDef({1, 1, 1}, {0, 0, 2}));
-    test::LogCounter logs;
+    fixtures::LogCapture logs;
+    logs.ExpectErrors();
     w.SetPose(part, At({9, 9, 9}));  // attached: moves with its body only
-    EXPECT_EQ(logs.Count(), 1);
+    EXPECT_EQ(logs.Problems(), 1);
     w.SetPose(body, At({0, 0, 15}, 180));  // the centre offset turns with the body: z = 13
     auto hit = w.Raycast({0, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(hit.has_value());

@@ -225,7 +225,8 @@ TEST_F(Rigidbodies, SphereAndCapsuleBoundsAndScale) {
 }
 
 TEST_F(Rigidbodies, BadInputIsRejectedWithALogLineAndNeverNaN) {
-    test::LogCounter log;
+    fixtures::LogCapture log;
+    log.ExpectErrors();
     Ground();
     Entity* flat = Box("Flat", {0, 5, 0}, {1, -1, 1});
     auto* box = flat->GetComponent<BoxCollider>();
@@ -234,7 +235,7 @@ TEST_F(Rigidbodies, BadInputIsRejectedWithALogLineAndNeverNaN) {
     rb->mass = 0;
     Run(0.1f);
     EXPECT_TRUE(box->id().IsNull());
-    const int lines = log.Count();
+    const int lines = log.Problems();
     EXPECT_GE(lines, 2);  // the size and the mass
     rb->AddForce({NAN, 0, 0});
     rb->MovePosition({INFINITY, 0, 0});
@@ -244,10 +245,10 @@ TEST_F(Rigidbodies, BadInputIsRejectedWithALogLineAndNeverNaN) {
     EXPECT_TRUE(test::Finite(crate->position()));
     EXPECT_NEAR(crate->position().y, 0.5f, 0.05f);
     EXPECT_FLOAT_EQ(system->physics().Mass(rb->id()), 1) << "the bad masses were not taken";
-    const int later = log.Count();
+    const int later = log.Problems();
     EXPECT_GE(later, lines + 4);
     Run(0.5f);
-    EXPECT_EQ(log.Count(), later) << "a bad value is logged once, not every step";
+    EXPECT_EQ(log.Problems(), later) << "a bad value is logged once, not every step";
 
     box->SetSize({1, 1, 1});
     Run(0.05f);

@@ -87,9 +87,10 @@ TEST_F(SceneQueries, LayerNamesAndMasks) {
     EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
     EXPECT_EQ(LayerMask::LayerToName(8), "Props");
     EXPECT_EQ(LayerMask::GetMask({"Default", "Props"}), (1u << 0) | (1u << 8));
-    test::LogCounter log;
+    fixtures::LogCapture log;
+    log.ExpectErrors();
     EXPECT_EQ(LayerMask::GetMask({"Props", "Nope"}), 1u << 8);
-    EXPECT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.Problems(), 1);
     EXPECT_EQ(LayerMask::kDefault, ~(1u << 2));
 }
 
@@ -98,6 +99,33 @@ TEST_F(SceneQueries, AnEntityChangingLayerIsFilteredFromTheNextStep) {
     Run(0.05f);
     auto hit = Raycast(world, {0, 0, 15}, {0, 0, 1});
     EXPECT_FALSE(hit);
+}
+
+// Colliders follow only what the world's changed list names: moves of an ancestor, after a
+// long rest, and entities that move and go within one frame.
+TEST_F(SceneQueries, IdleCollidersFollowTheirParentAndMovedThenDestroyedOnesGo) {
+    Entity* group = world.CreateEntity("Group");
+    Entity* child = Box("Child", {0, 0, 30});
+    child->SetParent(group);
+    Run(1.0f);
+    auto hitAt = [&](float x) {
+        auto hit = Raycast(world, {x, 0, 0}, {0, 0, 1}, INFINITY, LayerMask::kAll,
+                           QueryTriggers::Ignore);
+        return hit ? hit->entity->name() : std::string("-");
+    };
+    EXPECT_EQ(hitAt(40), "-");
+    group->SetPosition({40, 0, 0});
+    Run(0.05f);
+    EXPECT_EQ(hitAt(40), "Child");
+    EXPECT_EQ(hitAt(0), "Hidden");
+
+    Entity* brief = Box("Brief", {60, 0, 5});
+    Run(0.05f);
+    brief->SetPosition({60, 0, 6});
+    world.Destroy(brief);
+    Run(0.05f);
+    EXPECT_EQ(hitAt(60), "-");
+    EXPECT_EQ(system->colliderCount(), 5);
 }
 
 TEST_F(SceneQueries, OverlapSphereFindsWhatItTouches) {

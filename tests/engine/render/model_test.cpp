@@ -19,6 +19,7 @@
 #include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/trace.h"
+#include "fixtures/log_capture.h"
 
 using namespace ih;
 namespace fs = std::filesystem;
@@ -218,6 +219,7 @@ TEST_F(ModelTest, AModelThatReadsHidesTheShapesItReplacesAndABrokenOneLeavesThem
 
     ModelLibrary lib(t.root / "content");
     ModelList models;
+    const fixtures::ExpectedErrors refused({"its shapes are drawn instead"});
     CollectModels(w, lib, models);
     ASSERT_EQ(models.size(), 1u);
     const ModelBatch& b = models.byModel[size_t(lib.Get("models/good.gltf"))];

@@ -10,6 +10,7 @@
 #include "engine/core/content.h"
 #include "engine/render/render_types.h"
 #include "engine/runtime/trace.h"
+#include "fixtures/log_capture.h"
 
 using namespace ih;
 namespace fs = std::filesystem;
@@ -87,6 +88,7 @@ TEST_F(TextureTest, DecodesAPngFromTheContentFolder) {
 }
 
 TEST_F(TextureTest, BrokenFilesLogAnErrorAndLeaveTheTextureEmpty) {
+    fixtures::ExpectedErrors expected{"texture \""};
     WriteFile(root / "textures" / "junk.png", "this is not an image");
     std::string truncated = "\x89PNG\r\n\x1a\n";
     WriteFile(root / "textures" / "short.png", truncated);
@@ -116,6 +118,7 @@ TEST_F(TextureTest, BrokenFilesLogAnErrorAndLeaveTheTextureEmpty) {
 }
 
 TEST_F(TextureTest, MadeFromPixelsAtRunTime) {
+    fixtures::ExpectedErrors expected{"texture (run time)"};
     auto t = Texture::FromPixels(3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     EXPECT_EQ(t->width(), 3);
     EXPECT_EQ(t->height(), 1);

@@ -11,6 +11,7 @@
 #include "engine/runtime/scene_manager.h"
 #include "engine/runtime/settings.h"
 #include "engine/runtime/store.h"
+#include "fixtures/log_capture.h"
 
 namespace ih {
 namespace {
@@ -30,6 +31,7 @@ protected:
 };
 
 TEST_F(HostileFiles, TheStoreOpensOnlyARegularFileInsideItsFolder) {
+    fixtures::ExpectedErrors expected{"not a regular file"};
     const fs::path store = root_ / "data/prefs.sqlite";
     const fs::path target = root_ / "elsewhere/victim";
     struct Case {

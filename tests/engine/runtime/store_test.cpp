@@ -196,6 +196,7 @@ TEST_F(StoreTest, KeysAreStoredVerbatim) {
 }
 
 TEST_F(StoreTest, FailedFlushKeepsChangesPendingAndCommitsNothing) {
+    fixtures::ExpectedErrors expected{"flush failed"};
     MakeStore({{"a", 1}});
     auto store = Open();
     ASSERT_TRUE(store);
@@ -270,6 +271,7 @@ struct Damage {
 class StoreDamageTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(StoreDamageTest, FileIsMovedAsideAndAFreshStoreStarts) {
+    fixtures::ExpectedErrors expected{"not a valid store"};
     fs::create_directories(dir_);
     GetParam().make(file_);
     if (GetParam().side_files) {
@@ -342,6 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, MovedAsideNameGetsCounterWhenTaken) {
+    fixtures::ExpectedErrors expected{"not a valid store"};
     fs::create_directories(dir_);
     // Take the names of the next few seconds so the counter must be used.
     std::vector<fs::path> taken;
@@ -396,6 +399,7 @@ int ExpectOpenFails(const fs::path& file, const std::string& mention) {
 }
 
 TEST_F(StoreTest, UnwritablePlacesFailCleanly) {
+    fixtures::ExpectedErrors expected{"store /"};
     // A folder on the way is a file.
     WriteAll(root_ / "plain", "x");
     std::string error;

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "ui_fixtures.h"
+#include "fixtures/log_capture.h"
 
 using namespace ih;
 using namespace uitest;
@@ -29,6 +30,7 @@ protected:
 };
 
 TEST_F(SliderTest, ValueIsClampedAndEventsFireOnlyOnChange) {
+    fixtures::ExpectedErrors expected{"non-finite slider value"};
     EXPECT_EQ(slider->value(), 10) << "a loaded value outside the range reads clamped";
     struct Step {
         float set;
@@ -162,6 +164,7 @@ TEST_F(ScrollTest, StepsPastTheEndStopAtOne) {
 }
 
 TEST_F(UiWorld, ImageFillAmountStaysInRange) {
+    fixtures::ExpectedErrors expected{"non-finite fill amount"};
     Load(R"({"entities": [{"name": "Bar", "components": [{"type": "Image", "fillAmount": 1.5,
         "fillMethod": "Radial360", "color": "#ff0000"}]}]})");
     auto* img = Get<Image>("Bar");

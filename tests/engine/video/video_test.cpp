@@ -132,6 +132,7 @@ TEST_F(Video, FoundByFileNameAndQueuedBehindASuspension) {
 }
 
 TEST(VideoWithoutSystem, IsAnErrorAndEndsAtOnce) {
+    fixtures::ExpectedErrors expected{"no video system in this world"};
     World w;
     bool ended = false;
     PlayFullScreenVideo(w, "Robot.mp4", [&] { ended = true; });
