@@ -68,7 +68,7 @@ void CollectModels(World& w, ModelLibrary& lib, ModelList& out) {
             ModelBatch& b = out.byModel[size_t(id)];
             for (const glm::mat4& n : pose) b.nodes.push_back(place * n);
             ModelInstance inst;
-            inst.tint = mr->tint;
+            inst.tint = mr->DrawTint();
             inst.flash = mr->FlashAmount();
             const Vec3 mid = (md.boundsMin + md.boundsMax) * 0.5f;
             inst.center = Vec3(place * Vec4(mid, 1));

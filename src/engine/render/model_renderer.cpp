@@ -34,6 +34,11 @@ std::string_view ModelRenderer::PoseState(float& stateTime) {
     return state;
 }
 
+Color ModelRenderer::DrawTint() const {
+    if (!wrecked_) return tint;
+    return {tint.r * 0.2f, tint.g * 0.18f, tint.b * 0.16f, tint.a};
+}
+
 glm::mat4 ModelRenderer::Placement() const {
     return glm::translate(glm::mat4(1), offset) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1), scale);
 }

@@ -25,7 +25,9 @@ public:
             .Field("state", &ModelRenderer::state)
             .Field("animator", &ModelRenderer::animator)
             .Field("replaces", &ModelRenderer::replaces)
-            .Op("Flash", &ModelRenderer::Flash);
+            .Op("Flash", &ModelRenderer::Flash)
+            .Op("TakeDamage", &ModelRenderer::TakeDamage)
+            .Op("Wreck", &ModelRenderer::Wreck);
     }
     std::string model;  // e.g. "models/robot.glb"
     Vec3 offset{0};
@@ -40,6 +42,19 @@ public:
     void Flash(float seconds);
     // 0..1: how white the model is drawn now.
     float FlashAmount() const;
+    // The named message every hit sends: a short flash.
+    void TakeDamage(int32_t amount) {
+        if (amount > 0) Flash(0.15f);
+    }
+    // Burnt out: drawn charred until the entity is enabled again (a pooled car's next life).
+    void Wreck() { wrecked_ = true; }
+    bool wrecked() const { return wrecked_; }
+    // The tint drawn now: charred when wrecked.
+    Color DrawTint() const;
+    void OnEnable() override {
+        wrecked_ = false;
+        flashLength_ = 0;
+    }
     // The pose's state name and seconds into it: the animator's current state, else `state`.
     std::string_view PoseState(float& stateTime);
     // The model's placement in its entity's space.
@@ -55,6 +70,7 @@ private:
     Vec3 lastPosition_{0};
     float travelled_ = 0;
     bool seen_ = false;
+    bool wrecked_ = false;
 };
 
 }  // namespace ih

@@ -277,3 +277,24 @@ TEST_F(ModelTest, StatesPoseTheNodesTheyName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelTest, AHitFlashesTheModelAndAWreckCharsItUntilItsNextLife) {
+    World w;
+    Entity* car = w.CreateEntity("Car");
+    auto* m = car->AddComponent<ModelRenderer>();
+    w.RunFrame(1.f / 60);
+    EXPECT_EQ(m->FlashAmount(), 0);
+    w.SendMessage(car, "TakeDamage", int32_t(5));  // what every gun and rocket sends
+    EXPECT_GT(m->FlashAmount(), 0.9f);
+    for (int i = 0; i < 12; ++i) w.RunFrame(1.f / 60);
+    EXPECT_EQ(m->FlashAmount(), 0) << "the flash fades within a fraction of a second";
+    m->Wreck();
+    EXPECT_LT(m->DrawTint().r, 0.3f);
+    car->SetActive(false);
+    car->SetActive(true);  // a pooled car comes back whole
+    EXPECT_EQ(m->DrawTint(), Color{});
+}
+
+}  // namespace
