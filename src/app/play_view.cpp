@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/particle_shapes.h"
 
 namespace ih {
 
@@ -40,6 +41,7 @@ FrameStats PlayView::Draw(World& w, const PlayInput* sticks, float lastFrameMs) 
         const SceneView v = MakeSceneView(*cam);
         CollectModels(w, models_, modelList_);
         CollectShapes(w, shapes_, &modelList_.hidden);
+        CollectParticleShapes(w, shapes_);
         scene_.Draw(v, shapes_);
         modelPass_.Draw(v, models_, modelList_);
         st.drawCalls += scene_.drawCalls() + modelPass_.drawCalls();
