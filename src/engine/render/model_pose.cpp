@@ -55,8 +55,8 @@ Quat NodeMotion(std::string_view node, const PoseInput& in) {
         return AboutX(Deg(3) * std::sin(t * kTau * 0.5f));  // idle: breathing
     }
     if (Starts(node, "wing_")) {
-        if (Is(s, "perch")) return AboutZ(side * Deg(75));
-        if (Is(s, "flap")) return AboutZ(side * Deg(40) * std::sin(t * kTau * 3));
+        if (Is(s, "perch") || Is(s, "sit")) return AboutZ(side * Deg(75));
+        if (Is(s, "flap") || Is(s, "takeoff") || Is(s, "land")) return AboutZ(side * Deg(40) * std::sin(t * kTau * 3));
         if (Is(s, "fly")) return AboutZ(side * Deg(14) * std::sin(t * kTau * 0.9f));
         return {1, 0, 0, 0};
     }
@@ -67,7 +67,7 @@ Quat NodeMotion(std::string_view node, const PoseInput& in) {
     }
     if (Is(node, "head")) {
         if (walk || run) return AboutX(Deg(3) * std::sin(t * kTau * (run ? 4.4f : 2.8f)));
-        if (Is(s, "perch")) return AboutY(Deg(30) * std::sin(t * kTau * 0.25f));
+        if (Is(s, "perch") || Is(s, "sit")) return AboutY(Deg(30) * std::sin(t * kTau * 0.25f));
     }
     return {1, 0, 0, 0};
 }

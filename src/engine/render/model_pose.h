@@ -8,7 +8,7 @@
 //   rotor*                       spin about Y
 //   head, torso                  nod and lean with the gait
 // States match without regard to case: idle, walk, run, shoot, hit, dead, jump, surrender,
-// fly, flap, perch, ride. Dead lays the whole model down.
+// fly, flap (or takeoff, land), perch (or sit), ride. Dead lays the whole model down.
 #include <string_view>
 #include <vector>
 

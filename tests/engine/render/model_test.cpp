@@ -272,6 +272,7 @@ TEST_F(ModelTest, StatesPoseTheNodesTheyName) {
     EXPECT_NE(NodeMotion("wing_l", {"Flap", 0.08f, 0}), NodeMotion("wing_l", {"Flap", 0.25f, 0}));
     const Vec3 folded = NodeMotion("wing_l", {"Perch", 0, 0}) * Vec3(-1, 0, 0);
     EXPECT_LT(folded.y, -0.8f);
+    EXPECT_EQ(NodeMotion("wing_r", {"Sit", 0, 0}), NodeMotion("wing_r", {"perch", 0, 0}));  // the hover eagle's names
     EXPECT_EQ(NodeMotion("wheel_front", {"Ride", 0, 0}), Quat(1, 0, 0, 0));
     EXPECT_NE(NodeMotion("wheel_front", {"Ride", 0, 1}), Quat(1, 0, 0, 0));
 }
