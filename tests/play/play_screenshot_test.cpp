@@ -254,6 +254,19 @@ TEST_F(PlayScreenshot, TheMenuTheLevelStripAndTheBikeCarouselAnswerTheMouseAndTo
     EXPECT_LT(Share(secondBike, 650, 345, 740, 375, red), 0.05);
 }
 
+TEST_F(PlayScreenshot, TheMotorbikeIsDrawnAsItsModelWithItsRider) {
+    const playtest::Pixels bike = Shot(tmp, kContent, "GamePlayWithBike", 200, R"([{"at": 1, "click": "Canvas/HUD/RobotControls/Bike"}])");
+    ASSERT_EQ(bike.width, 1280);
+    // Seen from behind in the middle of the frame: the rider's pale helmet over the blue suit,
+    // the red frame under it; the shapes had a blue capsule there and no helmet.
+    auto pale = [](Rgb c) { return c.r > 170 && c.g > 170 && c.b > 170; };
+    auto suit = [](Rgb c) { return c.b > 120 && c.b > 2 * c.r; };
+    auto paint = [](Rgb c) { return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b; };
+    EXPECT_GT(Share(bike, 626, 326, 654, 346, pale), 0.3);
+    EXPECT_GT(Share(bike, 620, 352, 660, 390, suit), 0.4);
+    EXPECT_GT(Share(bike, 620, 395, 660, 430, paint), 0.2);
+}
+
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {
     Temp t;
     const std::string data = (t.root / "data").string();
