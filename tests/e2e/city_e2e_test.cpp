@@ -135,11 +135,11 @@ TEST(CityEndToEnd, TheDesignersMarkersAreWrittenAsARouteTheContentLoads) {
     ASSERT_EQ(r["children"].size(), 2u);
     EXPECT_EQ(r["components"][0]["waypoints"], json({"DesignerRoute.wp0", "DesignerRoute.wp1"}));
     for (const json& p : r["children"]) EXPECT_NEAR(p["position"][1].get<double>(), 0, 0.05) << "on the road";
-    EXPECT_FALSE(fs::exists(route.string() + ".part"));
+    EXPECT_FALSE(fs::exists(route.string() + ".tmp"));
 
     auto v = fixtures::Ironhawk({"validate", "--content", content.string()});
     EXPECT_EQ(v.exit, 0) << v.err;
-    EXPECT_NE(v.out.find("24 templates"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("content OK"), std::string::npos) << v.out;  // the route loads with the rest
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(LegacySoldiers, TakesItsOwnDamageAndDiesWithItsClip) {
 TEST_F(LegacySoldiers, ARigOfTheWrongKindIsReportedAndPlayGoesOn) {
     Load(BaseScene("", false));
     fixtures::LogCapture log;
+    log.ExpectErrors("Animation Component not found");
     ih::Entity* e = world->CreateEntity("Plain");
     auto* plain = e->AddComponent<Enemy>();
     plain->animType = Enemy::AnimationType::Legacy;

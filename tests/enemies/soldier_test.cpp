@@ -407,6 +407,7 @@ TEST_F(Soldiers, AFlyingTargetIsFollowedOnTheGroundBelowIt) {
 TEST_F(Soldiers, WithoutAnAgentItStandsAndSaysSoOnce) {
     Load(BaseScene("", false));
     fixtures::LogCapture log;
+    log.ExpectErrors("Bare: no animation state machine component").ExpectErrors("Bare: navigation agent component not found");
     ih::Entity* e = world->CreateEntity("Bare");
     e->SetPosition({0, 0, 0});
     auto* s = e->AddComponent<HumanoidAi>();
