@@ -61,6 +61,8 @@ bool CPPluginInitializer::HasArchive() const {
 void CPPluginInitializer::OnEnable() {
     InitiaLizeDirectories();
     if (bundleID.empty()) return;
+    // A later scene's copy is on its way out: the first downloader alone checks and downloads.
+    if (instance.get() != this) return;
     if (HasArchive()) {
         if (updateManager) updateManager->CheckForDayUpdate();
         return;
