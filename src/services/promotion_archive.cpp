@@ -73,9 +73,9 @@ PromotionInstall InstallPromotionArchive(std::string_view bytes, const fs::path&
     const ih::ZipResult zip = ih::ExtractFlat(download, staging);
     if (!zip.ok) return Fail(staging, download, zip.error);
     if (!zip.skipped.empty())
-        return Fail(staging, download,
-                    "the archive holds an entry that may not be unpacked: '" + zip.skipped.front() +
-                        "'");
+        return Fail(
+            staging, download,
+            "the archive holds an entry that may not be unpacked: '" + zip.skipped.front() + "'");
     PromotionInstall r;
     for (const std::string& name : zip.written) {
         if (name == archiveName)
@@ -94,7 +94,9 @@ PromotionInstall InstallPromotionArchive(std::string_view bytes, const fs::path&
     const bool hadOld = fs::exists(folder, ec);
     if (hadOld) {
         fs::rename(folder, old, ec);
-        if (ec) return Fail(staging, download, "cannot replace " + folder.string() + ": " + ec.message());
+        if (ec)
+            return Fail(staging, download,
+                        "cannot replace " + folder.string() + ": " + ec.message());
     }
     fs::rename(staging, folder, ec);
     if (ec) {

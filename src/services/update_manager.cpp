@@ -51,7 +51,8 @@ void UpdateManager::CheckForDayUpdate() {
 void UpdateManager::CheckMonthChange() {
     ih::Prefs* p = ih::Prefs::Of(world());
     if (!p || month < 1 || month > 12) return;
-    if (p->GetInt(Keys::weeklyUpdate, 0) == LastDayOf(month, year_)) p->SetInt(Keys::weeklyUpdate, 0);
+    if (p->GetInt(Keys::weeklyUpdate, 0) == LastDayOf(month, year_))
+        p->SetInt(Keys::weeklyUpdate, 0);
     p->Save();
 }
 

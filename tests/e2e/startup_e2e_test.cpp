@@ -20,7 +20,7 @@ using fixtures::Walk;
 const std::string kSource = IH_SOURCE_DIR;
 
 std::vector<json> RunIronhawk(const fixtures::TempDir& tmp, const std::string& data,
-                      const std::string& script) {
+                              const std::string& script) {
     fixtures::ChildResult r = fixtures::Ironhawk(
         {"run", "--content", kSource + "/content", "--script", kSource + "/tests/e2e/" + script,
          "--data", (tmp.root / data).string(), "--trace", "-", "--log-level", "off"});
@@ -50,7 +50,8 @@ TEST(StartUpEndToEnd, ConsentOnceThenSplashAndLoadingIntoTheMenuAndASecondRunSki
     a.Next({{"ev", "ads"}, {"op", "load"}, {"unit", "ironhawk/video-interstitial"}});
     a.Next({{"ev", "ads"}, {"op", "banner.load"}, {"unit", "ironhawk/smart-banner"}});
     a.Next({{"ev", "ads"}, {"op", "load"}, {"unit", "ironhawk/rewarded-video"}});
-    const json& answered = a.Next({{"ev", "panel.active"}, {"path", "Canvas/TermsPanel"}, {"active", false}});
+    const json& answered =
+        a.Next({{"ev", "panel.active"}, {"path", "Canvas/TermsPanel"}, {"active", false}});
     const json& splash = a.Next({{"ev", "scene.load"}, {"name", "Splash"}, {"index", 1}});
     EXPECT_NEAR(splash["rt"].get<double>() - answered["rt"].get<double>(), 2.0, 0.02);
     const json& ad = a.Next({{"ev", "ads"}, {"op", "splash"}, {"shown", true}});
@@ -63,7 +64,9 @@ TEST(StartUpEndToEnd, ConsentOnceThenSplashAndLoadingIntoTheMenuAndASecondRunSki
 
     const std::vector<json> second = RunIronhawk(tmp, "data", "startup_second_script.json");
     ASSERT_FALSE(second.empty());
-    EXPECT_EQ(Count(second, {{"ev", "panel.active"}, {"path", "Canvas/TermsPanel"}, {"active", true}}), 0u);
+    EXPECT_EQ(
+        Count(second, {{"ev", "panel.active"}, {"path", "Canvas/TermsPanel"}, {"active", true}}),
+        0u);
     EXPECT_EQ(Count(second, {{"ev", "prefs.set"}, {"key", "TermsShown"}}), 0u);
     Walk b(second);
     const json& consent = b.Next({{"ev", "scene.load"}, {"name", "Consent"}});
@@ -85,7 +88,8 @@ TEST(StartUpEndToEnd, AdsLoadedAtStartUpAreShownAtTheirPlacementsInPlay) {
     w.Next({{"ev", "scene.load"}, {"name", "MainMenu"}});
     // The robot-selection placement on the menu's play button.
     w.Next({{"ev", "log"}, {"msg", "CustomAdsManager: ad placement 2 (robot selection)"}});
-    w.Next({{"ev", "ads"}, {"op", "show"}, {"unit", "ironhawk/video-interstitial"}, {"shown", true}});
+    w.Next(
+        {{"ev", "ads"}, {"op", "show"}, {"unit", "ironhawk/video-interstitial"}, {"shown", true}});
     w.Next({{"ev", "scene.load"}, {"name", "GamePlayWithBike"}});
     w.Next({{"ev", "ads"}, {"op", "close"}, {"unit", "ironhawk/video-interstitial"}});
     w.Next({{"ev", "ads"}, {"op", "banner.show"}, {"unit", "ironhawk/smart-banner"}});
@@ -98,11 +102,13 @@ TEST(StartUpEndToEnd, AdsLoadedAtStartUpAreShownAtTheirPlacementsInPlay) {
     w.Next({{"ev", "ads"}, {"op", "rect.hide"}});
     w.Next({{"ev", "ads"}, {"op", "banner.show"}, {"unit", "ironhawk/smart-banner"}});
     w.Next({{"ev", "log"}, {"msg", "CustomAdsManager: ad placement 6 (gameplay end)"}});
-    w.Next({{"ev", "ads"}, {"op", "show"}, {"unit", "ironhawk/video-interstitial"}, {"shown", true}});
+    w.Next(
+        {{"ev", "ads"}, {"op", "show"}, {"unit", "ironhawk/video-interstitial"}, {"shown", true}});
     w.Next({{"ev", "ads"}, {"op", "close"}, {"unit", "ironhawk/video-interstitial"}});
     for (const json& l : lines)
         if (Matches(l, {{"ev", "ads"}, {"op", "show"}, {"unit", "ironhawk/video-interstitial"}}))
-            EXPECT_TRUE(l["shown"].get<bool>()) << "every interstitial asked for here was loaded: " << l.dump();
+            EXPECT_TRUE(l["shown"].get<bool>())
+                << "every interstitial asked for here was loaded: " << l.dump();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Banners following the panels, the level-complete panel's interstitial, and the ads loaded
 // once the wrapper is initialised.
 #include "engine/kits/ads_wrapper.h"
-#include "services/custom_ads_manager.h"
 #include "services/banner_panels.h"
+#include "services/custom_ads_manager.h"
 #include "services/drovan_ads_helper_class.h"
 #include "services/level_complete_ad_showing.h"
 #include "shell/shell_fixtures.h"
@@ -33,7 +33,8 @@ TEST(AdPanels, InitialisingTheWrapperLoadsEveryAdOfTheGameInOrder) {
     Game game(Scenes{{"Boot", kPanels}});
     game.Load("Boot");
     const size_t mark = game.Mark();
-    ih::AdsWrapper::Of(game.w())->Initialize(true, [] { ironhawk::DrovanAdsHelperClass::LoadAllAds(); });
+    ih::AdsWrapper::Of(game.w())->Initialize(true,
+                                             [] { ironhawk::DrovanAdsHelperClass::LoadAllAds(); });
     EXPECT_EQ(Ops(game, mark),
               (std::vector<std::string>{"init ", "load cp-interstitial", "load video",
                                         "rect.hide rectangle", "banner.hide banner",
@@ -98,8 +99,8 @@ TEST(AdPanels, TheLevelCompletePanelAsksForTheInterstitialAfterNineTenthsOfAReal
     ironhawk::LevelCompleteAdShowing* lc = nullptr;
     for (auto* c : game.w().FindObjectsOfType<ironhawk::LevelCompleteAdShowing>(true)) lc = c;
     ASSERT_TRUE(lc);
-    ih::Ref<ih::Entity> panel(lc->entity()), buttons(lc->buttons.get()), title(lc->objButton[0].get()),
-        waiting(lc->panel.get());
+    ih::Ref<ih::Entity> panel(lc->entity()), buttons(lc->buttons.get()),
+        title(lc->objButton[0].get()), waiting(lc->panel.get());
     for (int round = 0; round < 2; ++round) {
         const size_t mark = game.Mark();
         const double openedAt = game.w().time().realtime;

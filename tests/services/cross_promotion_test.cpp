@@ -60,12 +60,13 @@ struct Archive {
 class CrossPromotion : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.server().Get("/cp/com.test.app.zip", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(archive_.m);
-            ++archive_.requests;
-            res.status = archive_.status;
-            res.set_content(archive_.body, "application/zip");
-        });
+        server_.server().Get("/cp/com.test.app.zip",
+                             [this](const httplib::Request&, httplib::Response& res) {
+                                 std::lock_guard lock(archive_.m);
+                                 ++archive_.requests;
+                                 res.status = archive_.status;
+                                 res.set_content(archive_.body, "application/zip");
+                             });
         server_.Start();
     }
     shelltest::ojson Settings() const {
@@ -103,18 +104,22 @@ const std::string kGood = [] {
                 {"com.promo.two.jpg", Bytes(ih::test::SolidJpeg(8, 8, 200, 40, 40))}});
 }();
 
-TEST_F(CrossPromotion, TheFirstLaunchDownloadsAndUnpacksAndTheNextShowsAnImageAndStartsTheSchedule) {
+TEST_F(CrossPromotion,
+       TheFirstLaunchDownloadsAndUnpacksAndTheNextShowsAnImageAndStartsTheSchedule) {
     Serve(200, kGood);
     fixtures::ExpectedErrors notYet({"Cross Promotion Kit Not Initialized"});
     ih::test::TempDir kept;
     {
         Game game(Scenes{{"Menu", kScene}}, Settings());
         game.Load("Menu");
-        ASSERT_TRUE(RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
-        EXPECT_EQ(ih::test::Listing(Folder(game)),
-                  (std::set<std::string>{"com.promo.one.png", "com.promo.two.jpg", "com.test.app.zip"}));
+        ASSERT_TRUE(
+            RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
+        EXPECT_EQ(
+            ih::test::Listing(Folder(game)),
+            (std::set<std::string>{"com.promo.one.png", "com.promo.two.jpg", "com.test.app.zip"}));
         EXPECT_EQ(DataListing(game.root / "data"), (std::set<std::string>{"CP Plugin"}));
-        EXPECT_TRUE(game.Logged("******** Cross Promotion Kit Not Initialized")) << "asked before the download";
+        EXPECT_TRUE(game.Logged("******** Cross Promotion Kit Not Initialized"))
+            << "asked before the download";
         EXPECT_FALSE(game.prefs->HasKey("DailyCounter"));
         fs::copy(Folder(game), kept / "CP Plugin", fs::copy_options::recursive);
     }
@@ -167,14 +172,16 @@ TEST_F(CrossPromotion, AFailedOrRefusedDownloadKeepsThePreviousImages) {
               {"com.promo.bad.png", Bytes(ih::test::GradientPng(2, 2)).substr(0, 30)}}),
          "broken image 'com.promo.bad.png'"},
         {"entry named like the archive", 200,
-         Zip({{"com.test.app.zip", "x"}, {"com.promo.new.png", Bytes(ih::test::GradientPng(2, 2))}}),
+         Zip({{"com.test.app.zip", "x"},
+              {"com.promo.new.png", Bytes(ih::test::GradientPng(2, 2))}}),
          "named like itself"},
     };
     Serve(200, kGood);
     Game game(Scenes{{"Menu", kScene}}, Settings());
     fixtures::ExpectedErrors expected({"Cross Promotion Kit Not Initialized", "CPK: ", "zip '"});
     game.Load("Menu");
-    ASSERT_TRUE(RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
+    ASSERT_TRUE(
+        RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
     CPPlugin* cp = CPPlugin::instance.get();
     cp->InitializeImages();
     const ih::Texture* before = cp->texture();
@@ -195,7 +202,8 @@ TEST_F(CrossPromotion, AFailedOrRefusedDownloadKeepsThePreviousImages) {
         const std::string msg = game.Lines("log", mark).back()["msg"];
         bool named = false;
         for (auto& l : game.Lines("log", mark))
-            named |= l["level"] == "error" && l["msg"].get<std::string>().find(c.error) != std::string::npos;
+            named |= l["level"] == "error" &&
+                     l["msg"].get<std::string>().find(c.error) != std::string::npos;
         EXPECT_TRUE(named) << msg;
         EXPECT_EQ(ih::test::Listing(Folder(game)), folder);
         EXPECT_EQ(ih::test::ReadFile(Folder(game) / "com.promo.one.png"), one);
@@ -235,29 +243,31 @@ TEST_F(CrossPromotion, TheWeeklyRefreshComesAfterSevenDaysOfOneMonthAndAfterAMon
         bool refresh;
         int storedAfter;
     } cases[] = {
-        {3, {2026, 5, 9}, false, 3},    // 6 days
-        {3, {2026, 5, 10}, true, 10},   // 7 days
-        {31, {2026, 2, 27}, false, 31}, // a 28-day month: no reset, a negative difference
-        {31, {2028, 2, 20}, false, 31}, // and a 29-day one
-        {31, {2026, 4, 29}, false, 31}, // a 30-day month
-        {31, {2026, 3, 5}, false, 0},   // a 31-day month resets; day 5 is too early
-        {0, {2026, 3, 7}, true, 7},     // after the reset, the first check on day 7 refreshes
-        {30, {2026, 6, 6}, false, 0},   // the last day of June resets in June
-        {28, {2026, 2, 5}, false, 0},   // and the 28th in a 28-day February
-        {30, {2026, 6, 9}, true, 9},    // where day 9 then refreshes
+        {3, {2026, 5, 9}, false, 3},     // 6 days
+        {3, {2026, 5, 10}, true, 10},    // 7 days
+        {31, {2026, 2, 27}, false, 31},  // a 28-day month: no reset, a negative difference
+        {31, {2028, 2, 20}, false, 31},  // and a 29-day one
+        {31, {2026, 4, 29}, false, 31},  // a 30-day month
+        {31, {2026, 3, 5}, false, 0},    // a 31-day month resets; day 5 is too early
+        {0, {2026, 3, 7}, true, 7},      // after the reset, the first check on day 7 refreshes
+        {30, {2026, 6, 6}, false, 0},    // the last day of June resets in June
+        {28, {2026, 2, 5}, false, 0},    // and the 28th in a 28-day February
+        {30, {2026, 6, 9}, true, 9},     // where day 9 then refreshes
     };
     Serve(200, kGood);
     Game game(Scenes{{"Menu", kScene}}, Settings());
     fixtures::ExpectedErrors expected({"Cross Promotion Kit Not Initialized"});
     game.Load("Menu");
-    ASSERT_TRUE(RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
+    ASSERT_TRUE(
+        RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
     UpdateManager* um = CPPluginInitializer::instance->updateManager.get();
     ASSERT_TRUE(um);
     int refreshes = 0;
     um->redownload.entries.clear();  // counted here instead of downloading again
     um->redownload.AddListener(ih::Callback<>::Lambda(nullptr, [&] { ++refreshes; }));
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.stored << " -> " << c.today.month << "/" << c.today.day);
+        SCOPED_TRACE(testing::Message()
+                     << c.stored << " -> " << c.today.month << "/" << c.today.day);
         game.prefs->SetInt("DailyCounter", 2);
         game.prefs->SetInt("weeklyUpdate", c.stored);
         game.device->SetToday(c.today);
@@ -279,7 +289,8 @@ TEST_F(CrossPromotion, ImagesShowInTurnAndTheButtonOpensTheirStorePages) {
     Game game(Scenes{{"Menu", kScene}}, Settings());
     fixtures::ExpectedErrors expected({"Cross Promotion Kit Not Initialized"});
     game.Load("Menu");
-    ASSERT_TRUE(RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
+    ASSERT_TRUE(
+        RunUntil(game, [] { return CPPluginInitializer::instance->downloadedSuccessfully; }));
     CPPlugin* cp = CPPlugin::instance.get();
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i) {
@@ -300,7 +311,8 @@ TEST_F(CrossPromotion, ImagesShowInTurnAndTheButtonOpensTheirStorePages) {
     mark = game.Mark();
     cp->OpenURL();
     ASSERT_EQ(game.Lines("url", mark).size(), 1u);
-    EXPECT_EQ(game.Lines("url", mark)[0]["address"], "https://store.example.invalid/products/" + id);
+    EXPECT_EQ(game.Lines("url", mark)[0]["address"],
+              "https://store.example.invalid/products/" + id);
 
     CPPluginInitializer::instance->storeType = CPPluginInitializer::Store::Apple;
     mark = game.Mark();

@@ -58,8 +58,8 @@ TEST(StartUp, ALaterLaunchUsesTheStoredAnswerAndLeavesAfterThreeSeconds) {
         game.Load("Consent");
         game.Frame();
         EXPECT_FALSE(game.Find("Terms"));  // not shown
-        EXPECT_TRUE(game.Logged(std::string("UserConsentManager: consent ") +
-                                (stored ? "true" : "false")));
+        EXPECT_TRUE(
+            game.Logged(std::string("UserConsentManager: consent ") + (stored ? "true" : "false")));
         ih::AdsWrapper* ads = ih::AdsWrapper::Of(game.w());
         EXPECT_TRUE(ads->initialized());
         EXPECT_EQ(ads->consent(), stored == 1);
@@ -120,9 +120,9 @@ TEST(StartUp, TheLoadingScreenShowsItsFourTextsForTwoTwoFourAndOneSecondsAndLoad
     const struct {
         double at;
         const char* text;
-    } cases[] = {{0.1, "POPULATING CITY"},        {1.9, "POPULATING CITY"},
-                 {2.1, "ANALYZING ENEMY AREAS"},  {3.9, "ANALYZING ENEMY AREAS"},
-                 {4.1, "SETTING UP ROBOT"},       {7.9, "SETTING UP ROBOT"},
+    } cases[] = {{0.1, "POPULATING CITY"},       {1.9, "POPULATING CITY"},
+                 {2.1, "ANALYZING ENEMY AREAS"}, {3.9, "ANALYZING ENEMY AREAS"},
+                 {4.1, "SETTING UP ROBOT"},      {7.9, "SETTING UP ROBOT"},
                  {8.1, "MISSION START"}};
     for (const auto& c : cases) {
         game.RunUntilGameTime(c.at);
