@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 
 namespace ironhawk {
 

@@ -1,7 +1,7 @@
 #include "shell/plimo_splash.h"
 
 #include "engine/core/world.h"
-#include "engine/kits/splash_ad.h"
+#include "engine/sdk/splash_ad.h"
 #include "engine/runtime/scene_manager.h"
 #include "engine/ui/graphics.h"
 

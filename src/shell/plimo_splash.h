@@ -3,7 +3,7 @@
 // scene of the build 10 s after that.
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
-#include "engine/kits/splash_ad.h"
+#include "engine/sdk/splash_ad.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphics.h"
 

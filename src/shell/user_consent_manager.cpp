@@ -4,7 +4,7 @@
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 #include "engine/runtime/prefs.h"
 #include "engine/runtime/scene_manager.h"
 #include "services/drovan_ads_handler.h"

@@ -1,6 +1,6 @@
 // Banners following the panels, the level-complete panel's interstitial, and the ads loaded
 // once the wrapper is initialised.
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 #include "services/banner_panels.h"
 #include "services/custom_ads_manager.h"
 #include "services/drovan_ads_helper_class.h"

@@ -1,6 +1,6 @@
 // The start-up controllers: the consent question asked once and handed to the ad wrapper, the
 // splash ad's waits and the loading screen's texts, each handing over to the next scene.
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 #include "engine/ui/graphics.h"
 #include "shell/shell_fixtures.h"
 #include "shell/user_consent_manager.h"
