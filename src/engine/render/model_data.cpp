@@ -147,7 +147,12 @@ bool ReadIndices(const tinygltf::Model& m, int index, std::vector<uint32_t>& out
     int comps = 0;
     if (!ReadFloats(m, index, 1, f, comps, why)) return false;
     out.resize(f.size());
-    for (size_t i = 0; i < f.size(); ++i) out[i] = uint32_t(f[i]);
+    for (size_t i = 0; i < f.size(); ++i) {
+        // Past what a vertex list may hold (or not a whole number): refused before any cast.
+        if (!(f[i] >= 0) || f[i] >= float(kMaxModelVertices) || f[i] != std::floor(f[i]))
+            return (why = "an index past the primitive's vertices"), false;
+        out[i] = uint32_t(f[i]);
+    }
     return true;
 }
 
