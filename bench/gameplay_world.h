@@ -1,7 +1,8 @@
 #pragma once
 // The shipped gameplay scene running headless for the benchmarks: the content, a store in a
 // temporary folder, every system a run has, and the scene loaded with its first frame played.
-// `tutorialDone` stores "Tu" = 1 first, so the session starts as the eagle.
+// `tutorialDone` stores "Tu" = 1 first, so the session starts as the eagle; `scene` names
+// another scene of the content (the landing scene).
 #include "app/all_types.h"
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ struct GameplayWorld {
     ih::ContentLibrary lib;
     std::unique_ptr<ih::World> world;
 
-    explicit GameplayWorld(const std::string& name, bool tutorialDone = false) {
+    explicit GameplayWorld(const std::string& name, bool tutorialDone = false,
+                           const std::string& scene = "GamePlayWithBike") {
         static int n = 0;
         data = fs::temp_directory_path() / ("ih_bench_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         ironhawk::RegisterAllTypes();
@@ -54,8 +56,8 @@ struct GameplayWorld {
         ih::InstallAnimation(*world);
         ih::InstallAudio(*world);
         ih::InstallVideo(*world, &lib);
-        const auto doc = ih::ReadJsonFile(content / "scenes/GamePlayWithBike.json", errors, "scene");
-        if (!errors.empty() || !ih::InstantiateScene(*world, lib, doc, "scenes/GamePlayWithBike.json", errors)) {
+        const auto doc = ih::ReadJsonFile(content / "scenes" / (scene + ".json"), errors, "scene");
+        if (!errors.empty() || !ih::InstantiateScene(*world, lib, doc, "scenes/" + scene + ".json", errors)) {
             for (auto& e : errors) fprintf(stderr, "%s\n", e.c_str());
             std::abort();
         }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the robot's weapon icons (64x64 RGBA PNGs) into content/textures/.
+"""Draws the robot's weapon icons and the ten level thumbnails (64x64 RGBA PNGs) into
+content/textures/.
 
 The pictures are simple silhouettes built from rectangles, the same bytes on every run.
 `--check` only reports whether the files on disk are up to date.
@@ -31,6 +32,31 @@ ICONS = {
         (56, 18, 62, 36, (255, 120, 40, 255)),   # muzzle brake
     ],
 }
+
+# The level thumbnails: a sky and a ground in the level's colours, a skyline, and one pip per
+# level number along the bottom (two rows of five).
+LEVEL_COLOURS = [
+    ((110, 170, 230), (70, 110, 60)), ((230, 170, 110), (90, 80, 60)), ((90, 120, 200), (40, 70, 110)),
+    ((160, 200, 230), (110, 110, 120)), ((220, 120, 90), (70, 50, 40)), ((120, 200, 200), (50, 100, 90)),
+    ((180, 150, 220), (80, 60, 100)), ((240, 210, 120), (120, 100, 50)), ((100, 100, 140), (40, 40, 60)),
+    ((230, 90, 90), (60, 30, 30)),
+]
+
+
+def level_thumb(n):
+    sky, ground = LEVEL_COLOURS[n - 1]
+    rects = [(0, 0, 64, 40, sky + (255,)), (0, 40, 64, 64, ground + (255,))]
+    for i, (w, h) in enumerate([(8, 14), (10, 22), (7, 10), (9, 18), (8, 26), (10, 12)]):
+        x = 4 + i * 10
+        rects.append((x, 40 - h, x + w, 40, (50 + 10 * i, 50 + 8 * i, 60 + 6 * i, 255)))
+    for i in range(n):
+        x, y = 7 + (i % 5) * 11, 46 + (i // 5) * 8
+        rects.append((x, y, x + 6, y + 5, (250, 250, 250, 255)))
+    return rects
+
+
+for _n in range(1, 11):
+    ICONS[f"level_{_n:02d}.png"] = level_thumb(_n)
 
 
 def png(rects):

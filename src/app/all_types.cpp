@@ -18,6 +18,7 @@
 #include "services/services_types.h"
 #include "shell/shell_types.h"
 #include "tutorials/tutorials_types.h"
+#include "ui/ui_types.h"
 
 namespace ironhawk {
 
@@ -38,10 +39,12 @@ void RegisterAllTypes() {
     RegisterBaseTypes();
     RegisterShellTypes();
     RegisterServicesTypes();
+    RegisterUiTypes();
     RegisterPlayerTypes();
     RegisterCombatTypes();
     RegisterMissionsTypes();
     RegisterTutorialsTypes();
+    RegisterUiTypes();
     RegisterEnemiesTypes();
 }
 

@@ -52,7 +52,7 @@ std::unique_ptr<Host> Host::Create(const HostOptions& o, std::vector<std::string
     World& w = *h->world_;
     w.MakeCurrent();
     // Trace first: every later system may write to it.
-    h->trace_ = w.AddSystem<Trace>(o.traceOut, true);
+    h->trace_ = w.AddSystem<Trace>(o.traceOut, o.keepTrace);
     SetLogTrace(h->trace_);
     // The float's shortest decimal form: 1e-05, not 9.999999747378752e-06.
     w.onTimeScale = [t = h->trace_](float v) {

@@ -20,6 +20,9 @@ struct HostOptions {
     std::filesystem::path data;  // empty: the default data folder
     uint64_t seed = 1;
     FILE* traceOut = nullptr;    // where trace lines go (null: kept in memory only)
+    // Whether the trace also keeps every line for readers in the process (tests do). The
+    // commands don't: a session of hours would hold all its lines.
+    bool keepTrace = true;
 };
 
 // Registers every type of the engine and the game with the type registry (idempotent).

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 
 #include "app/script.h"
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -186,29 +186,17 @@ ojson InputRecorder::Finish(const std::string& note) const {
 
 bool InputRecorder::Write(const std::filesystem::path& file, const std::string& note, std::string* error) const {
     const ojson doc = Finish(note);
-    // Beside the file, then over it: a crash while writing leaves the last complete record.
-    const std::filesystem::path part = file.string() + ".part";
-    bool ok = false;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << "{\"steps\": [\n";
-            const auto& steps = doc["steps"];
-            for (size_t i = 0; i < steps.size(); ++i)
-                out << "  " << steps[i].dump() << (i + 1 < steps.size() ? ",\n" : "\n");
-            out << "]}\n";
-            out.flush();
-            ok = bool(out);
-        }
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(part, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(part, ec);
-        if (error) *error = "cannot write the record to " + file.string();
-        return false;
-    }
-    return true;
+    std::string text = "{\"steps\": [\n";
+    const auto& steps = doc["steps"];
+    for (size_t i = 0; i < steps.size(); ++i)
+        text += "  " + steps[i].dump() + (i + 1 < steps.size() ? ",\n" : "\n");
+    text += "]}\n";
+    // A crash while writing leaves the last complete record.
+    std::string why;
+    if (ReplaceFileAtomically(file, text, why))
+        return true;
+    if (error) *error = "cannot write the record to " + file.string() + ": " + why;
+    return false;
 }
 
 }  // namespace ih

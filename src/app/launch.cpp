@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "app/stats_writer.h"
 #include "engine/runtime/state_hash.h"
+#include "missions/way_point_designer.h"
 
 namespace ih {
 
@@ -28,14 +30,21 @@ std::unique_ptr<Launch> Launch::Prepare(const LaunchArgs& a, std::vector<std::st
     o.data = a.data;
     o.seed = a.seed;
     o.traceOut = l->out_;
+    o.keepTrace = false;  // script steps that wait for a line see each one as it is written
     if (a.stateHash < 0) {
         errors.push_back("--state-hash must be a whole number of frames >= 0");
         return nullptr;
     }
+    if (a.stats < 0) {
+        errors.push_back("--stats must be a whole number of frames >= 0");
+        return nullptr;
+    }
     l->host_ = Host::Create(o, errors);
     if (!l->host_) return nullptr;
+    if (!a.waypoints.empty()) l->host_->world().AddSystem<ironhawk::WayPointDesigner>(a.waypoints);
     // Added last: it hashes after every other system's frame end (a scene load among them).
     if (a.stateHash > 0) l->host_->world().AddSystem<StateHashWriter>(a.stateHash);
+    if (a.stats > 0) l->host_->world().AddSystem<StatsWriter>(a.stats);
     SceneManager& scenes = l->host_->scenes();
     if (!a.script.empty()) {
         l->script_ = Script::Load(a.script, l->host_->content(), scenes.build(), errors);

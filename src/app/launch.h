@@ -22,6 +22,8 @@ struct LaunchArgs {
     std::string trace;  // file, "-" for stdout, empty for none
     std::string logLevel = "warning";
     long stateHash = 0;  // a "state.hash" trace line every this many frames; 0: none
+    long stats = 0;      // a "stats" trace line every this many frames; 0: none
+    std::string waypoints;  // the designer's waypoint file; empty: no designer mode
 };
 
 class Launch {

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
     r->add_flag("--open-urls", run.openUrls, "hand opened addresses to the desktop's handler");
     r->add_option("--state-hash", run.stateHash, "trace a hash of the world's state every N frames");
+    r->add_option("--stats", run.stats, "trace entity and pool counts and the memory every N frames");
+    r->add_option("--waypoints", run.waypoints, "designer mode: F9 or the middle button drops a waypoint, written to FILE");
 
     ih::PlayArgs play;
     auto* pl = app.add_subcommand("play", "play the game in a window (keyboard, mouse, touch, sound)");
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     pl->add_flag("--overlay", play.overlay, "start with the F3 debug overlay shown");
     pl->add_option("--trace", play.trace, "write the trace to FILE, or - for standard output");
     pl->add_option("--state-hash", play.stateHash, "trace a hash of the world's state every N frames");
+    pl->add_option("--stats", play.stats, "trace entity and pool counts and the memory every N frames");
+    pl->add_option("--waypoints", play.waypoints, "designer mode: F9 or the middle button drops a waypoint, written to FILE");
     pl->add_option("--record", play.record,
                    "write every input as a script for run --script, playing at the fixed 1/60 s step");
     pl->add_option("--log-level", play.logLevel, "debug log level on stderr")

@@ -109,7 +109,10 @@ int UiPainter::Draw(World& w, ImDrawList* dl, const UiFrame& f) {
         }
         const RectTransform* above = nullptr;
         for (Entity* a = c->entity()->parent(); a && !above; a = a->parent()) above = a->GetComponent<RectTransform>();
-        Walk(c->entity(), above ? above->Rect() : screen, s, nullptr, kNormal);
+        // A world-space canvas lays out in its own units around its entity, as RectTransform
+        // does; the screen would shift it by half the screen.
+        const UiRect parent = c->worldSpace ? UiRect{} : above ? above->Rect() : screen;
+        Walk(c->entity(), parent, s, nullptr, kNormal);
     }
     return drawn_;
 }

@@ -11,7 +11,9 @@ class VelkGlobalGameManager : public PersistantSingleton<VelkGlobalGameManager> 
     IH_OBJECT(VelkGlobalGameManager, PersistantSingleton<VelkGlobalGameManager>)
 public:
     static void Describe(ih::TypeBuilder<VelkGlobalGameManager>& t) {
-        t.Op("forceSetHighestLevel", &VelkGlobalGameManager::forceSetHighestLevel)
+        t.Field("currentLevel", &VelkGlobalGameManager::currentLevel)
+            .Op("getHighestUnlockedLevel", &VelkGlobalGameManager::getHighestUnlockedLevel)
+            .Op("forceSetHighestLevel", &VelkGlobalGameManager::forceSetHighestLevel)
             .Op("setLevelCompleted", &VelkGlobalGameManager::setLevelCompleted);
     }
     int32_t currentLevel = 1;  // written by the level selection

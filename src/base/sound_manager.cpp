@@ -35,6 +35,7 @@ void SoundManager::Describe(ih::TypeBuilder<SoundManager>& t) {
         .Op("StopObjectiveSound", &SoundManager::StopObjectiveSound)
         .Op("PauseAll", &SoundManager::PauseAll)
         .Op("ResumeAll", &SoundManager::ResumeAll)
+        .Op("ResumeEffects", &SoundManager::ResumeEffects)
         .Op("playMaleDeathSound", &SoundManager::playMaleDeathSound)
         .Op("playFemaleDeathSound", &SoundManager::playFemaleDeathSound);
 }
@@ -75,6 +76,14 @@ void SoundManager::PauseAll() {
 void SoundManager::ResumeAll() {
     for (auto* s : {&bgAmbientCity, &bgMission, &effects})
         if (*s) (*s)->Play();
+}
+
+void SoundManager::ResumeEffects() {
+    if (effects && effects->isPaused()) effects->UnPause();
+}
+
+void SoundManager::PlayButtonSound() {
+    if (SoundManager* s = Instance.get()) s->EffectsSounds(s->buttonSound.get());
 }
 
 void SoundManager::playMaleDeathSound() {

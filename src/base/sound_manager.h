@@ -38,6 +38,10 @@ public:
     void ResumeAll();
     void playMaleDeathSound();
     void playFemaleDeathSound();
+    // A pause panel left by a scene load leaves the effects paused: a new session takes them back.
+    void ResumeEffects();
+    // The menus' click: buttonSound as a one-shot effect, when there is a sound player.
+    static void PlayButtonSound();
 
 private:
     void PlayDeathSound(const std::vector<ih::Ref<ih::AudioClip>>& list, const char* what);

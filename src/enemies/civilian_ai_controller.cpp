@@ -4,6 +4,7 @@
 #include "engine/core/entity.h"
 #include "engine/kits/shooter_melee.h"
 #include "engine/physics/contact_info.h"
+#include "engine/runtime/trace.h"
 
 namespace ironhawk {
 
@@ -35,7 +36,12 @@ void CivilianAiController::TakeDamage(int32_t damage) {
     OnDeath();
 }
 
+void CivilianAiController::Note(const char* how) {
+    if (ih::Trace::Of(world())) ih::TraceEvent(world(), "civilian", {{"path", entity()->Path()}, {"state", how}});
+}
+
 void CivilianAiController::OnDeath() {
+    Note("dead");
     if (anim) anim->SetTrigger("isDead");
     su = true;
     Invoke("Surrendered", 7.0f);
@@ -44,6 +50,7 @@ void CivilianAiController::OnDeath() {
 
 void CivilianAiController::Surrender() {
     if (su) return;
+    Note("surrender");
     PlayOnce(aud.get(), &SoundManager::surrender);
     if (anim) anim->SetBool("isSur", true);
     su = true;
@@ -55,7 +62,7 @@ void CivilianAiController::OnContactStart(const ih::ContactInfo& c) {
 }
 
 void CivilianAiController::OnTriggerEntry(ih::Component& other) {
-    if (other.entity() && other.entity()->GetComponent<ih::MeleeHitBox>()) Surrender();
+    if (ih::MeleeHitBox::Of(other)) Surrender();
 }
 
 }  // namespace ironhawk

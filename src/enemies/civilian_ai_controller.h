@@ -29,13 +29,18 @@ public:
     // the death reaction.
     void TakeDamage(int32_t damage);
     void OnDeath();
-    void Surrendered() { isSurrended = true; }
+    void Surrendered() {
+        isSurrended = true;
+        Note("captured");
+    }
 
     void OnContactStart(const ih::ContactInfo& c) override;
     void OnTriggerEntry(ih::Component& other) override;
 
 private:
     void Surrender();
+    // A "civilian" trace line: surrender, dead or captured.
+    void Note(const char* how);
 };
 
 }  // namespace ironhawk

@@ -7,8 +7,13 @@
 #include "enemies/civilian_ai_controller.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_car_health_system.h"
+#include "enemies/enemy_line_of_sight.h"
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
+#include "enemies/legacy_enemy_ai.h"
+#include "enemies/mech_enemy_ai.h"
+#include "enemies/mech_shell.h"
+#include "enemies/npc_humanoid.h"
 #include "enemies/object_manager.h"
 #include "enemies/pool_man.h"
 #include "enemies/scene_pool_manager_for_enemies.h"
@@ -21,11 +26,24 @@ void RegisterEnemiesTypes() {
     ih::Types().Add<HEnemy>();
     ih::Types().Add<Enemy>();
     ih::Types().Add<HumanoidAi>();
+    ih::Types().Add<LegacyEnemyAi>();
     ih::Types().AddEnum<Enemy::AnimationType>({{"Humanoid", Enemy::AnimationType::Humanoid},
                                                {"Generic", Enemy::AnimationType::Generic},
                                                {"Legacy", Enemy::AnimationType::Legacy}});
+    ih::Types().AddEnum<Enemy::ShooingType>({{"rayCast", Enemy::ShooingType::rayCast},
+                                             {"lineCast", Enemy::ShooingType::lineCast},
+                                             {"bullet", Enemy::ShooingType::bullet}});
     ih::Types().Add<CivilianAiController>();
     ih::Types().Add<EnemyCarHealthSystem>();
+    ih::Types().Add<EnemyLineOfSight>();
+    ih::Types().Add<NPC::NPCEnemyValues>();
+    ih::Types().Add<NPC::NPCManager>();
+    ih::Types().Add<NPC::NPCEnemy>();
+    ih::Types().Add<NPC::NPCHumanoid>();
+    ih::Types().AddEnum<NPC::NPCType>({{"humanoid", NPC::NPCType::humanoid},
+                                       {"legacy", NPC::NPCType::legacy},
+                                       {"stationary", NPC::NPCType::stationary},
+                                       {"generic", NPC::NPCType::generic}});
     ih::Types().Add<BoatScript>();
     ih::Types().Add<AircraftEnemyScript>();
     ih::Types().Add<BattleShipWeapon>();
@@ -39,6 +57,9 @@ void RegisterEnemiesTypes() {
                                          {"particle", PoolObjectType::particle},
                                          {"bullet", PoolObjectType::bullet},
                                          {"etc", PoolObjectType::etc}});
+    MechEnemyAi::RegisterEnums();
+    ih::Types().Add<MechEnemyAi>();
+    ih::Types().Add<MechShell>();
     ih::Types().AddEnum<AIType>(
         {{"patrol", AIType::patrol}, {"stationary", AIType::stationary}, {"stationaryAttack", AIType::stationaryAttack}});
     ih::Types().AddEnum<EnemyState>({{"partol", EnemyState::partol},

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/kits/car_controller.h"
 #include "engine/physics/contact_info.h"
+#include "engine/runtime/trace.h"
 
 namespace ironhawk {
 
@@ -57,6 +58,7 @@ void EnemyCarHealthSystem::TakeDamage(int32_t val) {
 }
 
 void EnemyCarHealthSystem::OnDeath() {
+    if (ih::Trace::Of(world())) ih::TraceEvent(world(), "car.wrecked", {{"path", entity()->Path()}});
     if (particleDestroy)
         if (ih::Entity* fx =
                 world().Instantiate(*particleDestroy, entity()->position(), entity()->rotation()))
@@ -68,6 +70,8 @@ void EnemyCarHealthSystem::OnDeath() {
 void EnemyCarHealthSystem::Disable() {
     entity()->SetActive(false);
     currentHealth = totalHealth;
+    if (ih::Trace::Of(world()))
+        ih::TraceEvent(world(), "car.off", {{"path", entity()->Path()}, {"health", currentHealth}});
 }
 
 }  // namespace ironhawk

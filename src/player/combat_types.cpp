@@ -1,6 +1,7 @@
 #include "player/combat_types.h"
 
 #include "engine/core/reflection.h"
+#include "player/bomb_bay.h"
 #include "player/cordex_custom_effects.h"
 #include "player/explosions.h"
 #include "player/timed_behaviours.h"
@@ -10,6 +11,7 @@ namespace ironhawk {
 void RegisterCombatTypes() {
     ih::Types().Add<CordexCustomEffects>();
     ih::Types().Add<bombExplosionScript>();
+    ih::Types().Add<BombBay>();
     ih::Types().Add<SelfDestruct>();
     ih::Types().Add<DestroyByTimeExtended>();
     ih::Types().Add<EnableDisableBeahvior>();

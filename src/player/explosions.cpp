@@ -64,6 +64,8 @@ ih::Routine SelfDestruct::Destruction() {
         self.Rotate(ih::Vec3(0, 1, 0), r.Range(-100 * shake, 100 * shake));
     }
     if (explosion) world().Instantiate(*explosion, self.position(), self.rotation());
+    if (ih::Trace::Of(world()))
+        ih::TraceEvent(world(), "explosion", {{"by", self.Path()}, {"radius", nullptr}});
     world().Destroy(entity());
 }
 

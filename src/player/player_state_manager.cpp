@@ -10,7 +10,6 @@
 
 namespace ironhawk {
 
-int32_t PlayerStateManager::Selected_Bike_Index = 0;
 
 void PlayerStateManager::Describe(ih::TypeBuilder<PlayerStateManager>& t) {
     t.Field("startingHealth", &PlayerStateManager::startingHealth)

@@ -4,6 +4,7 @@
 // one form to the next, and keeps every form's health in step through the shared event.
 #include <vector>
 
+#include "base/bike_choice.h"
 #include "engine/core/component.h"
 #include "engine/core/entity.h"
 #include "engine/kits/follow_camera.h"
@@ -23,7 +24,7 @@ public:
     static void Describe(ih::TypeBuilder<PlayerStateManager>& t);
 
     // The carousel's choice: an index into bikes and flyBikes. Per run.
-    static int32_t Selected_Bike_Index;
+    static inline int32_t& Selected_Bike_Index = BikeChoice::index;
     // The scene's manager; the first one in the scene when none is registered.
     static PlayerStateManager* Instance();
 

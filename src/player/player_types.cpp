@@ -1,7 +1,10 @@
 #include "player/player_types.h"
 
 #include "engine/core/reflection.h"
+#include "player/control_panel.h"
 #include "player/event_manager_tamsel.h"
+#include "player/helicopter_controller.h"
+#include "player/landing_check.h"
 #include "player/fly_player_shooter.h"
 #include "player/jet_controller.h"
 #include "player/player_health_bike.h"
@@ -19,6 +22,9 @@ void RegisterPlayerTypes() {
     ih::Types().Add<PlayerHealthBike>();
     ih::Types().Add<PlayerCarHealth>();
     ih::Types().Add<HealthContainerGlobal>();
+    ih::Types().Add<HelicopterController>();
+    ih::Types().Add<ControlPanel>();
+    ih::Types().Add<LandingCheck>();
     ih::Types().AddEnum<BikeState>({{"NORMAL", BikeState::NORMAL}, {"FLY", BikeState::FLY}});
     ih::Types().AddEnum<Player>(
         {{"robot", Player::robot}, {"car", Player::car}, {"bike", Player::bike}});

@@ -29,6 +29,32 @@ void CustomAdsManager::ShowGPEndAd() {
     DrovanAdsHelperClass::ShowVideoAd();
 }
 
+void CustomAdsManager::ShowMainMenuAd() {
+    ih::log::Info("CustomAdsManager: ad placement 1 (main menu)");
+}
+
+void CustomAdsManager::ShowRobotSelectioAd() {
+    ih::log::Info("CustomAdsManager: ad placement 2 (robot selection)");
+    DrovanAdsHelperClass::ShowVideoAd();
+}
+
+void CustomAdsManager::ShowBikeSelectioAd() {
+    ih::log::Info("CustomAdsManager: ad placement 3 (bike selection)");
+}
+
+void CustomAdsManager::ShowEagleSelectionAd() {
+    ih::log::Info("CustomAdsManager: ad placement 4 (eagle selection)");
+}
+
+void CustomAdsManager::ShowGPStartAdd() {
+    ih::log::Info("CustomAdsManager: ad placement 5 (gameplay start)");
+}
+
+void CustomAdsManager::ShowLevelSelectioAd() {
+    ih::log::Info("CustomAdsManager: ad placement 8 (level selection)");
+    DrovanAdsHelperClass::ShowVideoAd();
+}
+
 bool CustomAdsManager::isRewardedVideoLoaded() {
     return DrovanAdsHelperClass::IsRewardedAvailable();
 }

@@ -17,6 +17,14 @@ public:
 
     // The end-of-gameplay interstitial (placement 6).
     static void ShowGPEndAd();
+    // Menu placements: main menu (1), robot (2), bike (3) and eagle (4) selection, gameplay
+    // start (5), level selection (8). Only the robot and level selection ones request an ad.
+    static void ShowMainMenuAd();
+    static void ShowRobotSelectioAd();
+    static void ShowBikeSelectioAd();
+    static void ShowEagleSelectionAd();
+    static void ShowGPStartAdd();
+    static void ShowLevelSelectioAd();
     static bool isRewardedVideoLoaded();
     // No completion action: callers act when they ask, not when the video ends.
     static void ShowRewardedVideo();

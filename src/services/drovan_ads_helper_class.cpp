@@ -71,4 +71,11 @@ void DrovanAdsHelperClass::ShowRewardedVideo(std::function<void()> action) {
     w->ShowRewarded(w->settings.rewardedAdUnitId);
 }
 
+void DrovanAdsHelperClass::ShowRewardedVideo(ih::Callback<> action) {
+    ih::AdsWrapper* w = Wrapper();
+    if (!w) return;
+    w->AddRewardedCompletionAction(std::move(action));
+    w->ShowRewarded(w->settings.rewardedAdUnitId);
+}
+
 }  // namespace ironhawk

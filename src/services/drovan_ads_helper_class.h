@@ -22,6 +22,8 @@ struct DrovanAdsHelperClass {
     static bool IsRewardedAvailable();
     // A given action joins the wrapper's completion actions before the video is asked for.
     static void ShowRewardedVideo(std::function<void()> action = {});
+    // The same with an action bound weakly: skipped when its target is gone by the reward.
+    static void ShowRewardedVideo(ih::Callback<> action);
 
 private:
     static ih::AdsWrapper* Wrapper();

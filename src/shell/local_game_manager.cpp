@@ -138,7 +138,10 @@ void LocalGameManager::OnStart() {
     DrovanAdsHelperClass::HideAllBannerAds();
     DrovanAdsHelperClass::ShowSmartBanner();
     SetBackgroundVolume(0.8f);
-    if (SoundManager* s = SoundManager::Instance.get()) s->CityBgSound(s->citybg.get());
+    if (SoundManager* s = SoundManager::Instance.get()) {
+        s->ResumeEffects();
+        s->CityBgSound(s->citybg.get());
+    }
     ih::AudioListenerVolume::Set(world(), 1);
     world().SetTimeScale(1);
 }
@@ -354,6 +357,7 @@ void LocalGameManager::OnResume() {
 void LocalGameManager::OnBack() {
     if (ih::SceneManager* sm = ih::SceneManager::Of(world()))
         sm->LoadScene(GlobalStringsContainer::MAINMENU);
+    if (SoundManager* s = SoundManager::Instance.get()) s->ResumeEffects();
     Effect(&SoundManager::buttonSound);
 }
 
@@ -365,6 +369,7 @@ void LocalGameManager::OnNextLevel() {
 
 void LocalGameManager::Reset() {
     world().SetTimeScale(1);
+    if (SoundManager* s = SoundManager::Instance.get()) s->ResumeEffects();
     if (ih::SceneManager* sm = ih::SceneManager::Of(world()))
         sm->LoadScene(world().activeSceneIndex);
 }

@@ -1,7 +1,11 @@
 #include "shell/shell_types.h"
 
+#include "base/main_ui_handler.h"
 #include "engine/core/reflection.h"
+#include "shell/global_game_manager.h"
 #include "shell/local_game_manager.h"
+#include "shell/main_menu_manager.h"
+#include "shell/ui_level_select_thumb.h"
 #include "shell/ui_manager.h"
 
 namespace ironhawk {
@@ -9,6 +13,14 @@ namespace ironhawk {
 void RegisterShellTypes() {
     ih::Types().Add<LocalGameManager>();
     ih::Types().Add<UIManager>();
+    ih::Types().AddEnum<MainUIState>({{"MainMenu", MainUIState::MainMenu},
+                                      {"LevelSelect", MainUIState::LevelSelect},
+                                      {"CharacterSelect", MainUIState::CharacterSelect},
+                                      {"Misc", MainUIState::Misc}});
+    ih::Types().Add<UILevelSelectThumb>();
+    ih::Types().Add<MainUIHandler>();
+    ih::Types().Add<MainMenuManager>();
+    ih::Types().Add<GlobalGameManager>();
     using S = UIState;
     ih::Types().AddEnum<UIState>({{"pause", S::pause},
                                   {"gamePlay", S::gamePlay},

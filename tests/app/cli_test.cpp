@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app_fixtures.h"
 #include "fixtures/child_process.h"
 
@@ -25,9 +27,30 @@ TEST(Cli, RunPrintsATraceOfTheDemoScene) {
     std::istringstream lines(r.out);
     std::string first;
     std::getline(lines, first);
-    EXPECT_EQ(first, R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"Demo","index":1})");
+    EXPECT_EQ(first, R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"Demo","index":2})");
     EXPECT_NE(r.out.find(R"("ev":"prefs.set","key":"DemoBeats","value":1)"), std::string::npos);
     EXPECT_NE(r.out.find(R"("ev":"timescale","value":0.5)"), std::string::npos);
+}
+
+TEST(Cli, StatsLinesCountTheLiveEntitiesTheEnemyPoolAndTheMemory) {
+    apptest::TempContent tmp;
+    auto r = Ironhawk({"run", "--content", kContent, "--scene", "GamePlayWithBike", "--data", tmp.data().string(),
+                       "--frames", "120", "--stats", "60", "--trace", "-", "--log-level", "off"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<nlohmann::json> stats;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (auto l = nlohmann::json::parse(line); l["ev"] == "stats") stats.push_back(l);
+    ASSERT_EQ(stats.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const auto& s = stats[size_t(i)];
+        EXPECT_EQ(s["f"], 60 * (i + 1));
+        EXPECT_GT(s["entities"].get<int>(), 100) << s.dump();
+        EXPECT_GT(s["components"].get<int>(), s["entities"].get<int>()) << s.dump();
+        // Nothing fires in the first two seconds: no bullet made yet, an empty free list.
+        EXPECT_EQ(s["pools"], nlohmann::json({{"bullets", 0}, {"enemies", 0}, {"bulletsFree", 0}, {"enemiesFree", 0}}));
+        EXPECT_GT(s["rssKiB"].get<int>(), 1000) << s.dump();
+    }
 }
 
 TEST(Cli, TwoRunsWithTheSameScriptWriteTheSameBytes) {
@@ -46,7 +69,7 @@ TEST(Cli, TwoRunsWithTheSameScriptWriteTheSameBytes) {
     const std::string first = run(a), second = run(b);
     EXPECT_GT(first.size(), 200u);
     EXPECT_EQ(first, second);
-    EXPECT_NE(first.find(R"("ev":"scene.load","name":"GamePlayWithBike","index":0)"), std::string::npos);
+    EXPECT_NE(first.find(R"("ev":"scene.load","name":"MainMenu","index":0)"), std::string::npos);
 }
 
 TEST(Cli, ValidateAcceptsTheShippedContentAndPinpointsABrokenCopy) {
@@ -82,6 +105,7 @@ TEST(Cli, BadArgumentsAndContentExitNonZeroWithAMessage) {
         {{"--frames", "-5"}, "error: --frames must be a whole number >= 0"},
         {{"--seconds", "nan"}, "error: --seconds must be a finite number of seconds >= 0"},
         {{"--seconds", "-1"}, "error: --seconds must be a finite number of seconds >= 0"},
+        {{"--stats", "-1"}, "error: --stats must be a whole number of frames >= 0"},
     };
     for (auto& [flags, message] : badLimits) {
         std::vector<std::string> args = {"run", "--content", kContent, "--data", tmp.data().string()};

@@ -86,6 +86,10 @@ TEST(HostileCli, ValidateRefusesEveryHostileContentFile) {
         EXPECT_EQ(r.exit, 1) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(r.out.find("content OK"), std::string::npos) << c.name;
+        // What validate refuses, run refuses before the first frame (no infinity in play).
+        r = t.Run();
+        EXPECT_EQ(r.exit, 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
 }
 
@@ -101,9 +105,29 @@ TEST(HostileCli, ValidateAndRunRefuseFilesThatAreNotFilesAtOnce) {
     fs::create_directories(loop.content() / "assets");
     fs::create_symlink("x.json", loop.content() / "assets/x.json");
     EXPECT_REFUSED(loop.Validate(), "assets/x.json: cannot be read: a symlink loop");
+    EXPECT_REFUSED(loop.Run(), "assets/x.json: cannot be read: a symlink loop");
+    fs::remove(loop.content() / "assets/x.json");
     fs::remove(loop.content() / "scenes/Demo.json");
     fs::create_symlink("Demo.json", loop.content() / "scenes/Demo.json");
     EXPECT_REFUSED(loop.Validate(), "scenes/Demo.json: cannot be read: a symlink loop");
+    EXPECT_REFUSED(loop.Run(), "scenes/Demo.json: cannot be read: a symlink loop");
+}
+
+TEST(HostileCli, OverLongNamesAreErrorsNotUncaughtFilesystemFailures) {
+    const std::string longName(300, 'n');
+    MiniContent t;
+    fs::create_directories(t.content() / "assets");
+    fs::create_symlink(longName + ".json", t.content() / "assets/long.json");
+    EXPECT_REFUSED(t.Validate(), "assets/long.json: cannot be read: the name is too long");
+    EXPECT_REFUSED(t.Run(), "assets/long.json: cannot be read: the name is too long");
+    fs::remove(t.content() / "assets/long.json");
+    fs::remove(t.content() / "scenes/Demo.json");
+    fs::create_symlink(longName + ".json", t.content() / "scenes/Demo.json");
+    EXPECT_REFUSED(t.Validate(), "scenes/Demo.json: cannot be read: the name is too long");
+    EXPECT_REFUSED(t.Run(), "scenes/Demo.json: cannot be read: the name is too long");
+    // A content folder whose own name no file system holds.
+    const std::string folder = (t.root / longName).string();
+    EXPECT_REFUSED(Ironhawk({"validate", "--content", folder}), "the name is too long");
 }
 
 TEST(HostileCli, RunRefusesHostileScriptsAndScenes) {
@@ -175,6 +199,26 @@ TEST(HostileCli, PrefsOpensOnlyARegularFileInsideTheDataFolder) {
     fs::remove(store);
     ASSERT_EQ(::mkfifo((t.data() / "analytics-outbox.jsonl").c_str(), 0644), 0);
     EXPECT_REFUSED(Ironhawk({"analytics", "--data", t.data().string(), "list"}), "analytics-outbox.jsonl");
+}
+
+TEST(HostileCli, RunNeverBlocksOnAFifoInTheDataFolder) {
+    MiniContent t;
+    const fs::path store = t.data() / "prefs.sqlite";
+    ASSERT_EQ(::mkfifo(store.c_str(), 0644), 0);
+    EXPECT_REFUSED(t.Run(), "prefs.sqlite: not a regular file (a FIFO)");
+    EXPECT_TRUE(fs::is_fifo(store)) << "the store was replaced";
+    fs::remove(store);
+    // The game opens its outbox at start: a FIFO there is read as empty, never waited on.
+    const fs::path outbox = t.data() / "analytics-outbox.jsonl";
+    t.Write("scenes/Demo.json", R"({"entities": [{"name": "Camera", "tag": "MainCamera"},
+        {"name": "Analytics", "components": [{"type": "AnalyticsManager"}]}]})");
+    ASSERT_EQ(::mkfifo(outbox.c_str(), 0644), 0);
+    auto r = t.Run();
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("analytics-outbox.jsonl': cannot read: not a regular file (a FIFO)"), std::string::npos)
+        << r.err;
+    EXPECT_REFUSED(Ironhawk({"analytics", "--data", t.data().string(), "clear"}),
+                   "analytics-outbox.jsonl' is not a file");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The four forms end to end: the ironhawk command on the shipped content rides the motorbike,
-// flies the flying bike, gets off as the eagle and transforms back to the robot, taking hits
-// in each; the trace's health lines show every form on one health value throughout.
+// flies the flying bike, lands on the motorbike, flies again, gets off as the eagle and
+// transforms back to the robot, taking hits in each; the trace's health lines show every form
+// on one health value throughout.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -30,6 +31,9 @@ TEST(FormsEndToEnd, EveryFormTakesHitsAndAllKeepOneHealthValue) {
     w.Next({{"ev", "health"}, {"by", "Bikes/Bike0"}, {"damage", 50.0}});
     w.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/BikeControls/Fly"}});
     w.Next({{"ev", "health"}, {"by", "Bikes/FlyBike0"}, {"damage", 50.0}});
+    w.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/FlyBikeControls/Land"}});
+    w.Next({{"ev", "health"}, {"by", "Bikes/Bike0"}, {"damage", 50.0}});  // "TakeDamage" this time
+    w.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/BikeControls/Fly"}});
     w.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/FlyBikeControls/Exit"}});
     w.Next({{"ev", "video"}, {"file", "Car.mp4"}});  // after the flying bike: the eagle
     w.Next({{"ev", "health"}, {"by", "Eagle"}, {"damage", 50.0}});
@@ -49,7 +53,7 @@ TEST(FormsEndToEnd, EveryFormTakesHitsAndAllKeepOneHealthValue) {
         for (const auto& [form, value] : l["forms"].items())
             EXPECT_DOUBLE_EQ(value.get<double>(), expected) << form << " in " << l.dump();
     }
-    EXPECT_GE(count, 5u);
+    EXPECT_GE(count, 6u);
     EXPECT_EQ(hitForms, (std::set<std::string>{"Bikes/Bike0", "Bikes/FlyBike0", "Eagle", "Robot"}));
     EXPECT_EQ(fixtures::Count(lines, {{"ev", "log"}, {"level", "error"}}), 0u);
 }

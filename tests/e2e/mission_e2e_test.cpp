@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fixtures/child_process.h"
+#include "fixtures/scene_levels.h"
 
 namespace {
 
@@ -76,20 +77,7 @@ private:
     size_t at_ = 0;
 };
 
-// The index of a level in the session manager's scenario list, read from the scene file.
-int LevelIndex(const std::string& id) {
-    std::ifstream in(kSource + "/content/scenes/GamePlayWithBike.json");
-    const json scene = json::parse(in);
-    for (const json& e : scene["entities"])
-        for (const json& c : e.value("components", json::array()))
-            if (c["type"] == "LocalGameManager") {
-                const json& list = c["customScenes"];
-                for (size_t i = 0; i < list.size(); ++i)
-                    if (list[i] == id) return int(i);
-            }
-    ADD_FAILURE() << "no level " << id << " in customScenes";
-    return -1;
-}
+using fixtures::LevelIndex;
 
 struct Level {
     fs::path data = fs::temp_directory_path() / ("ih_mission_e2e_" + std::to_string(::getpid()));

@@ -110,6 +110,33 @@ TEST_F(Targets, ACivilianIsCapturedSevenSecondsAfterCollapsingOrSurrendering) {
     EXPECT_TRUE(o->isSurrended);
 }
 
+TEST_F(Targets, ACivilianSurrendersToAnActiveMeleeHitBoxNotToOtherTagsAndCanDieMeanwhile) {
+    ih::Entity* e = Make("Civilian");
+    auto* c = e->GetComponent<CivilianAiController>();
+    ih::Entity* ball = world->CreateEntity("Ball");
+    ball->SetTag("Enemy");
+    ih::ContactInfo bump;
+    bump.entity = ball;
+    c->OnContactStart(bump);
+    ih::Entity* fist = world->CreateEntity("Fist");
+    ih::MeleeHitBox* box = fist->AddComponent<ih::MeleeHitBox>();
+    c->OnTriggerEntry(*box);
+    EXPECT_FALSE(c->su) << "another tag, and a hit box between attacks, do nothing";
+    box->SetActive(true);
+    const double at = world->time().time;
+    c->OnTriggerEntry(*box);
+    EXPECT_TRUE(c->su);
+
+    // Killed while surrendering: the death reaction runs too, and the capture still comes
+    // 7 s after the surrender began.
+    Run(2);
+    world->SendMessage(e, "TakeDamage", int32_t(30));
+    EXPECT_EQ(Lines({{"ev", "sound"}, {"clip", "death2"}}).size(), 1u) << "the death sound";
+    ASSERT_TRUE(RunUntil(6, [&] { return c->isSurrended; }));
+    EXPECT_NEAR(world->time().time - at, 7.0, 1.5 / 60);
+    EXPECT_EQ(Lines({{"ev", "civilian"}, {"state", "captured"}}).size(), 1u);
+}
+
 TEST_F(Targets, AChaseCarIsWreckedOncePerLifeAndComesBackWhole) {
     ih::Entity* car = Any("Car0");
     car->SetActive(true);
@@ -129,6 +156,15 @@ TEST_F(Targets, AChaseCarIsWreckedOncePerLifeAndComesBackWhole) {
     EXPECT_TRUE(car->activeSelf());
     Run(0.2);
     EXPECT_FALSE(car->activeSelf()) << "off 1.2 s after the wreck";
+    EXPECT_EQ(h->currentHealth, 100);
+
+    car->SetActive(true);
+    world->SendMessage(car, "TakeDamage", int32_t(60));
+    EXPECT_EQ(h->currentHealth, 40) << "back on the road with full health";
+    world->SendMessage(car, "TakeDamage", int32_t(40));
+    EXPECT_EQ(Lines({{"ev", "car.wrecked"}}).size(), 2u) << "gunfire wrecks it too";
+    Run(1.25);
+    EXPECT_FALSE(car->activeSelf());
     EXPECT_EQ(h->currentHealth, 100);
 
     car->SetActive(true);

@@ -249,9 +249,12 @@ TEST_P(Progress, CompletingTheHighestUnlockedLevelUnlocksTheNextOne) {
     const ProgressCase c = GetParam();
     if (c.highest) prefs->SetInt("HighestLevel", c.highest);
     if (c.unlocked) prefs->SetInt("LevelsUnlocked", c.unlocked);
-    // The menu's handler, destroyed with its scene before play: still read.
+    // The menu's handler, destroyed with its scene before play: still read. The level is
+    // picked after the menu's start-up has made its own selection.
     ih::Entity* menu = world->CreateEntity("Menu");
-    menu->AddComponent<ironhawk::MainUIHandler>()->currentlySelectedThumb = c.selected;
+    auto* handler = menu->AddComponent<ironhawk::MainUIHandler>();
+    Run(0.02);
+    handler->currentlySelectedThumb = c.selected;
     world->Destroy(menu);
     Load(BaseScene(kBase, true, {0, 0, -35}));
     ASSERT_FALSE(ironhawk::MainUIHandler::instance.IsAlive());

@@ -185,6 +185,43 @@ TEST_F(PlayScreenshot, TheEagleFliesInFrontOfItsCameraAfterTheTransformButton) {
     EXPECT_LT(Share(robot, 935, 525, 1045, 595, boost), 0.05);
 }
 
+// The main menu in the window: its buttons, the level strip opened by the mouse with level 1
+// open and level 2 locked, and the bike carousel turned to the second bike by a finger.
+TEST_F(PlayScreenshot, TheMenuTheLevelStripAndTheBikeCarouselAnswerTheMouseAndTouch) {
+    const playtest::Pixels menu = Shot(tmp, kContent, "MainMenu", 30);
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels levels = Shot(tmp, kContent, "MainMenu", 60,
+                                         R"([{"at": 0.3, "pointer": {"down": [310, 320]}}, {"at": 0.4, "pointer": {"up": [310, 320]}}])");
+    const std::string toBikes = R"({"at": 0.3, "touch": {"down": [310, 420]}}, {"at": 0.35, "touch": {"up": [310, 420]}},
+        {"at": 0.8, "touch": {"down": [1120, 70]}}, {"at": 0.85, "touch": {"up": [1120, 70]}})";
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels firstBike = Shot(tmp, kContent, "MainMenu", 150, "[" + toBikes + "]");
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels secondBike = Shot(tmp, kContent, "MainMenu", 240, "[" + toBikes + R"(,
+        {"at": 1.5, "touch": {"down": [900, 300]}}, {"at": 1.6, "touch": {"move": [700, 300]}},
+        {"at": 1.7, "touch": {"move": [500, 300]}}, {"at": 1.8, "touch": {"move": [300, 300]}},
+        {"at": 1.85, "touch": {"up": [300, 300]}}])");
+    ASSERT_EQ(menu.width, 1280);
+    ASSERT_EQ(levels.width, 1280);
+    ASSERT_EQ(firstBike.width, 1280);
+    ASSERT_EQ(secondBike.width, 1280);
+
+    // Play: 300x80 at the left, in the button colour around its label.
+    auto button = [](Rgb c) { return Near(c, {0x2A, 0x3D, 0x5C}, 6); };
+    EXPECT_GT(Share(menu, 165, 262, 455, 338, button), 0.6);
+    // Level 1's picture, its sky as drawn; level 2's under its lock.
+    auto sky1 = [](Rgb c) { return Near(c, {110, 170, 230}, 8); };
+    EXPECT_GT(Share(levels, 175, 252, 345, 285, sky1), 0.9);
+    EXPECT_GT(Share(levels, 395, 252, 565, 285, [](Rgb c) { return c.r < 90 && c.g < 70 && c.b < 50; }), 0.9);
+    EXPECT_EQ(Share(menu, 175, 252, 345, 285, sky1), 0) << "the strip is not on the main menu";
+    // The selected bike in front of the camera: the red one, then the blue one after the drag.
+    auto red = [](Rgb c) { return c.r > c.g + 40 && c.r > c.b + 40; };
+    auto blue = [](Rgb c) { return c.b > c.r + 40 && c.b > c.g + 20; };
+    EXPECT_GT(Share(firstBike, 650, 345, 740, 375, red), 0.3);
+    EXPECT_GT(Share(secondBike, 650, 345, 740, 375, blue), 0.3);
+    EXPECT_LT(Share(secondBike, 650, 345, 740, 375, red), 0.05);
+}
+
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {
     Temp t;
     const std::string data = (t.root / "data").string();

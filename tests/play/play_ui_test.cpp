@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/gl_textures.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
@@ -141,6 +142,30 @@ TEST_F(Painter, ButtonsLightUnderThePointerDarkenPressedAndGreyWhenLocked) {
     NextFrame();
     Paint({500, 500});
     EXPECT_EQ(Count(Col(blue)), 4);
+}
+
+// A bar over a soldier's head: a world-space canvas 1 m wide (100 units at scale 0.01) at a
+// point straight ahead of the camera is drawn around the screen's centre.
+TEST_F(Painter, AWorldSpaceCanvasIsDrawnAroundItsEntity) {
+    Entity* eye = world.CreateEntity("Eye");
+    eye->SetPosition({0, 1, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    Entity* bar = world.CreateEntity("Bar");
+    bar->SetPosition({0, 1, 0});
+    bar->SetLocalScale(Vec3(0.01f));
+    bar->AddComponent<ih::Canvas>()->worldSpace = true;
+    bar->AddComponent<RectTransform>()->sizeDelta = {100, 12};
+    bar->AddComponent<ih::Image>()->color = {1, 0, 0, 1};
+    UiFrame f;
+    f.screen = {1280, 720};
+    f.camera = camera;
+    UiPainter(textures, font).Draw(world, dl, f);
+    ImVec2 lo, hi;
+    ASSERT_GT(Count(Col({1, 0, 0, 1}), &lo, &hi), 0);
+    EXPECT_NEAR((lo.x + hi.x) / 2, 640, 1);
+    EXPECT_NEAR((lo.y + hi.y) / 2, 360, 1);
+    const Vec3 right = camera->WorldToScreenPoint({0.5f, 1, 0});
+    EXPECT_NEAR(hi.x - lo.x, 2 * (right.x - 640), 1) << "as wide as 1 m there";
 }
 
 TEST_F(Painter, FillAmountsAndScrollViewClipping) {

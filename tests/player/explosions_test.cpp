@@ -5,7 +5,9 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/named_events.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/rigidbody.h"
 #include "fixtures/guard_world.h"
+#include "player/bomb_bay.h"
 #include "player/explosions.h"
 #include "player/timed_behaviours.h"
 
@@ -79,6 +81,38 @@ TEST_F(Explosions, ABombOnThePlayerDoesNothing) {
     EXPECT_FALSE(bomb->Find("Blast")->activeSelf());
     EXPECT_TRUE(Hits(guard).empty());
     EXPECT_TRUE(Lines({{"ev", "explosion"}}).empty());
+}
+
+TEST_F(Explosions, TheBombBayDropsFromTheFormInPlayWithItsVelocityOneAtATime) {
+    Load(BaseScene(R"(,
+      {"name": "BombButton", "components": [{"type": "BombBay", "bomb": "Bomb", "interval": 0.5}]})",
+                   false, {0, 12, 0}));
+    ih::Entity* carrier = player();
+    ih::Entity* guard = Target("Guard", {6, 0.5, 8});
+    auto* bay = Find("BombButton")->GetComponent<ironhawk::BombBay>();
+    // The player form is kinematic here: moving it gives its body a velocity of 10 along z.
+    auto* body = carrier->GetComponent<ih::Rigidbody>();
+    body->SetKinematic(false);
+    body->SetUseGravity(false);
+    body->SetVelocity({0, 0, 10});
+    Frame();
+    ih::Ref<ih::Entity> bomb(bay->Drop());
+    ASSERT_TRUE(bomb);
+    EXPECT_EQ(bay->Drop(), nullptr) << "half a second between bombs";
+    EXPECT_NEAR(bomb->position().y, carrier->position().y - 1.5f, 1e-4);
+    EXPECT_EQ(Lines({{"ev", "bomb"}, {"by", "Player"}}).size(), 1u);
+    // About 1.5 s of fall from 10.5 m, carried 15 m forward; the guard 1.5 m off its landing.
+    ASSERT_TRUE(RunUntil(3, [&] { return bomb->Find("Blast")->activeSelf(); }));
+    EXPECT_NEAR(bomb->position().z, 10 * (world->time().time - 1 / 60.0), 1.5);
+    EXPECT_EQ(Hits(guard), std::vector<int32_t>{100});
+    Run(0.5);
+    EXPECT_NE(bay->Drop(), nullptr);
+
+    // Nothing to drop from: a warning, no bomb.
+    ironhawk::PlayerManager::instance->currentPlayer = nullptr;
+    Run(0.6);
+    EXPECT_EQ(bay->Drop(), nullptr);
+    EXPECT_EQ(Lines({{"ev", "log"}, {"level", "warning"}}).size(), 1u);
 }
 
 class Props : public Explosions {

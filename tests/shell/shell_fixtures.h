@@ -52,8 +52,8 @@ using Scenes = std::vector<std::pair<std::string, std::string>>;
 
 class Game {
 public:
-    // scenes: name -> document, in build order.
-    explicit Game(const Scenes& scenes, ojson settings = DefaultSettings()) {
+    // scenes: name -> document, in build order; assets: a further asset file's document.
+    explicit Game(const Scenes& scenes, ojson settings = DefaultSettings(), const std::string& assets = "") {
         RegisterTypes();
         ih::EnsureLog();
         static int n = 0;
@@ -64,6 +64,7 @@ public:
         fs::create_directories(root / "content/assets");
         fs::create_directories(root / "data");
         std::ofstream(root / "content/assets/clips.json") << kClips;
+        if (!assets.empty()) std::ofstream(root / "content/assets/more.json") << assets;
         ih::BuildList build;
         for (auto& [name, doc] : scenes) {
             std::ofstream(root / "content/scenes" / (name + ".json")) << doc;

@@ -82,6 +82,11 @@ public:
     bool empty() const { return list_.empty(); }
     void Invoke(A... a) const {
         if (list_.empty()) return;
+        if (list_.size() == 1) {  // the common case, called every step: a copy without the heap
+            const Callback<A...> only = list_.front();
+            only(a...);
+            return;
+        }
         auto snapshot = list_;
         for (auto& c : snapshot) c(a...);
     }

@@ -5,6 +5,7 @@
 namespace ih::log {
 static spdlog::level::level_enum ToSpd(Level level) {
     switch (level) {
+        case Level::debug: return spdlog::level::debug;
         case Level::info: return spdlog::level::info;
         case Level::warning: return spdlog::level::warn;
         case Level::error: break;

@@ -21,6 +21,13 @@ constexpr int kMaxCorners = 512;  // corridors hold at most 256 polygons
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
                                        DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION;
+// Out of the focus: the same corridor and corners, kept apart by separation alone, looking
+// for neighbours and walls over a third of the distance.
+constexpr unsigned char kFarFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+constexpr float kNearQueryRadii = 12.0f, kFarQueryRadii = 4.0f;
+// An agent switches back to the near treatment inside the radius and to the far one beyond
+// this much more, so one walking along the edge does not flap.
+constexpr float kFocusHysteresis = 1.1f;
 
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -139,7 +146,7 @@ NavAgentId NavCrowd::Add(const glm::vec3& position, const NavAgentParams& params
     p.height = params.height;
     p.maxAcceleration = params.acceleration;
     p.maxSpeed = params.speed;
-    p.collisionQueryRange = params.radius * 12.0f;
+    p.collisionQueryRange = params.radius * kNearQueryRadii;
     p.pathOptimizationRange = params.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = kUpdateFlags;
@@ -441,8 +448,40 @@ void NavCrowd::UpdateArrival(int index, float dt) {
     ApplyParams(index);
 }
 
+void NavCrowd::SetFocus(std::optional<glm::vec3> point, float radius) {
+    if (point && (!Finite(*point) || !(radius >= 0.0f) || !Finite(radius))) point.reset();
+    focus_ = point;
+    focusRadius_ = point ? radius : 0.0f;
+}
+
+bool NavCrowd::IsNear(NavAgentId id) const {
+    const int index = Index(id);
+    return index >= 0 && crowd_->getAgent(index)->params.updateFlags == kUpdateFlags;
+}
+
+void NavCrowd::ApplyFocus() {
+    const float nearSq = focusRadius_ * focusRadius_;
+    const float farSq = nearSq * kFocusHysteresis * kFocusHysteresis;
+    for (int index : active_) {
+        const dtCrowdAgent* ag = crowd_->getAgent(index);
+        unsigned char flags = kUpdateFlags;
+        if (focus_) {
+            const float dx = ag->npos[0] - focus_->x, dz = ag->npos[2] - focus_->z;
+            const float d = dx * dx + dz * dz;
+            const bool wasNear = ag->params.updateFlags == kUpdateFlags;
+            flags = d < nearSq || (wasNear && d <= farSq) ? kUpdateFlags : kFarFlags;
+        }
+        if (ag->params.updateFlags == flags) continue;
+        dtCrowdAgentParams p = ag->params;
+        p.updateFlags = flags;
+        p.collisionQueryRange = p.radius * (flags == kUpdateFlags ? kNearQueryRadii : kFarQueryRadii);
+        crowd_->updateAgentParameters(index, &p);
+    }
+}
+
 void NavCrowd::Update(float dt) {
     if (!(dt > 0.0f) || !Finite(dt)) return;
+    ApplyFocus();
     crowd_->update(dt, nullptr);
     for (int index : active_) UpdateArrival(index, dt);
 }

@@ -82,6 +82,13 @@ public:
     // Along the path corners; nothing without a destination or while the path is pending.
     std::optional<float> RemainingDistance(NavAgentId id);
 
+    // Where the player looks on: agents within `radius` of `point` (across the ground) steer
+    // with full obstacle avoidance and path smoothing; farther ones follow their paths keeping
+    // apart from each other (separation) without them, which costs a fraction. No focus: every
+    // agent gets the full treatment.
+    void SetFocus(std::optional<glm::vec3> point, float radius);
+    bool IsNear(NavAgentId id) const;
+
     void Update(float dt);
 
 private:
@@ -104,6 +111,7 @@ private:
     float LowerBoundRemaining(int index) const;
     std::optional<float> ExactRemaining(int index);
     void UpdateArrival(int index, float dt);
+    void ApplyFocus();
 
     const uint32_t owner_ = NewHandleOwner();
     NavMesh* mesh_ = nullptr;
@@ -115,6 +123,8 @@ private:
     DenseList<int> active_{[this](int& i) -> int& { return agents_[size_t(i)].activeSlot; }};
     std::vector<float> corners_;
     std::vector<uint32_t> candidates_;
+    std::optional<glm::vec3> focus_;
+    float focusRadius_ = 0;
 };
 
 }  // namespace ih

@@ -205,6 +205,7 @@ void NavSystem::OnFrame() {
         if (a->stoppingDistance != a->appliedStopping_)
             crowd_->SetStoppingDistance(a->id_, a->appliedStopping_ = a->stoppingDistance);
     }
+    crowd_->SetFocus(focus_, focusRadius_);
     crowd_->Update(dt);
     for (NavMeshAgent* a : agents_)
         if (a->id_) Place(*a, dt);

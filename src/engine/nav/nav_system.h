@@ -9,6 +9,7 @@
 // warning, and agents stand. After the behaviours' per-frame hooks one crowd update moves all
 // agents, then each agent moves its entity (nav_agent.h).
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ public:
     bool SaveMesh(const std::filesystem::path& file, std::string* error);
     const std::filesystem::path& contentFolder() const { return contentFolder_; }
     int agentCount() const { return int(agents_.size()); }
+    // The crowd's focus (NavCrowd::SetFocus) for the next updates, kept across rebakes; the
+    // game sets it where the player is. nullopt: none.
+    void SetFocus(std::optional<Vec3> point, float radius) {
+        focus_ = point;
+        focusRadius_ = radius;
+    }
 
     void OnFrameBegin() override;
     void OnFrame() override;
@@ -61,6 +68,8 @@ private:
     bool dirty_ = true;
     std::string bakedScene_;
     int bakedIndex_ = -1;
+    std::optional<Vec3> focus_;
+    float focusRadius_ = 0;
 };
 
 // Adds the navigation system (once; later calls return it). A scene's bakedFile is read

@@ -18,8 +18,9 @@ public:
     bool interactable = true;
     EventList onClick;
 
-    // True when the click was accepted (and onClick ran).
-    bool Click();
+    // True when the click was accepted (and onClick ran). Buttons with effects of their own
+    // (a click sound) add them after this one's handling.
+    virtual bool Click();
     bool IsInteractable() const { return interactable && IsActiveAndEnabled(); }
     void SetInteractable(bool on) { interactable = on; }
 };

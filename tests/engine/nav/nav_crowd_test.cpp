@@ -268,3 +268,45 @@ TEST_F(NavCrowdTest, SpeedChangesApplyWhileWalking) {
 
 }  // namespace
 }  // namespace ih
+
+namespace ih {
+namespace {
+
+// The focus: near agents steer in full, far ones cheaply, one on the edge does not flap, and
+// far agents still walk round the block to their goals.
+TEST_F(NavCrowdTest, AgentsOutOfTheFocusWalkCheaplyAndStillArrive) {
+    NavAgentParams params;
+    const NavAgentId nearby = crowd_->Add({0, 0, -9}, params);
+    const NavAgentId far = crowd_->Add({-9, 0, -9}, params);
+    ASSERT_TRUE(nearby && far);
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(nearby) && crowd_->IsNear(far)) << "no focus: all in full";
+
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 5);
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(nearby));
+    EXPECT_FALSE(crowd_->IsNear(far));
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 8.8f);  // the far one is 9 away: within the margin
+    crowd_->Update(kDt);
+    EXPECT_FALSE(crowd_->IsNear(far)) << "it comes in only inside the radius";
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 9.5f);
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(far));
+    crowd_->SetFocus(glm::vec3(0, 0, -9), 8.5f);  // 9 is within 8.5 × 1.1
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(far)) << "and leaves only beyond the margin";
+
+    crowd_->SetFocus(glm::vec3(100, 0, 100), 5);
+    crowd_->SetFocus(glm::vec3(NAN, 0, 0), 5);  // refused: no focus, all in full
+    crowd_->Update(kDt);
+    EXPECT_TRUE(crowd_->IsNear(far));
+    crowd_->SetFocus(glm::vec3(100, 0, 100), 5);
+    const glm::vec3 goal(0, 0, 9);
+    ASSERT_TRUE(crowd_->SetDestination(far, goal));
+    ASSERT_TRUE(Run(60 * 30, [&] { return crowd_->Arrived(far); }));
+    EXPECT_FALSE(crowd_->IsNear(far));
+    EXPECT_LT(Horizontal(crowd_->Position(far), goal), 0.6f);
+}
+
+}  // namespace
+}  // namespace ih
