@@ -139,7 +139,11 @@ TEST(CityEndToEnd, TheDesignersMarkersAreWrittenAsARouteTheContentLoads) {
 
     auto v = fixtures::Ironhawk({"validate", "--content", content.string()});
     EXPECT_EQ(v.exit, 0) << v.err;
-    EXPECT_NE(v.out.find("24 templates"), std::string::npos) << v.out;
+    // Every template file of the copy, the written route among them: other content may grow.
+    int templates = 0;
+    for (const auto& f : fs::recursive_directory_iterator(content / "templates"))
+        templates += f.path().extension() == ".json";
+    EXPECT_NE(v.out.find(std::to_string(templates) + " templates"), std::string::npos) << v.out;
 }
 
 }  // namespace

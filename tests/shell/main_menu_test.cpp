@@ -295,11 +295,11 @@ TEST_F(Menu, TheScreensFollowTheButtonsAndTheCarouselHandsOverToTheGameplayScene
     EXPECT_EQ(game->Lines("scene.load").back()["name"], "GamePlayWithBike");
     // The handler is gone with its scene, but the level chosen in it is still read.
     ASSERT_TRUE(MainUIHandler::instance);
-    EXPECT_FALSE(MainUIHandler::instance.alive());
+    EXPECT_FALSE(MainUIHandler::instance.IsAlive());
     EXPECT_EQ(MainUIHandler::instance->currentlySelectedThumb, 3);
     game->Load("MainMenu");
     game->Frame();
-    EXPECT_TRUE(MainUIHandler::instance.alive());
+    EXPECT_TRUE(MainUIHandler::instance.IsAlive());
     EXPECT_EQ(MainUIHandler::instance->currentlySelectedThumb, 5);
 }
 
