@@ -44,7 +44,6 @@ void RegisterAllTypes() {
     RegisterCombatTypes();
     RegisterMissionsTypes();
     RegisterTutorialsTypes();
-    RegisterUiTypes();
     RegisterEnemiesTypes();
 }
 

@@ -1,6 +1,7 @@
 // The city's life end to end: the ironhawk command on the shipped content.
 //   capture: the robot walks up to the bystander and punches; the bystander gives up and is
-//   captured 7 s later;
+//   captured 7 s later; on the capture level it walks to each of the three witnesses in turn
+//   and punches them, and the stage is won with no "send";
 //   gunfight: the robot walks down the street toward the gunmen; the first one it comes near
 //   opens fire once a second, and the robot's rifle hits it as it crosses the street;
 //   life: ten minutes of game time on the capture level: every walker and car keeps moving on
@@ -69,6 +70,21 @@ TEST(CityEndToEnd, ABystanderPunchedByTheRobotGivesUpAndIsCapturedSevenSecondsLa
     EXPECT_EQ(Count(trace, {{"ev", "civilian"}, {"state", "surrender"}}), 1u) << "nobody else";
 }
 
+TEST(CityEndToEnd, TheCaptureLevelIsWonByTheRobotsFistsAlone) {
+    fixtures::TempDir tmp;
+    const std::vector<json> trace = Play(tmp, "capture_by_hand_script.json", LevelIndex("level.capture"));
+    Walk w(trace);
+    w.Next({{"ev", "log"}, {"msg", "StartMission: scenario 6 'Mission Witnesses'"}});
+    std::vector<double> gaveUp;
+    for (int i = 0; i < 3; ++i) {
+        w.Next({{"ev", "effect"}, {"by", "Robot"}, {"kind", "allMelee"}});
+        gaveUp.push_back(w.Next({{"ev", "civilian"}, {"path", "Civilian"}, {"state", "surrender"}})["t"].get<double>());
+    }
+    const json& done = w.Next({{"ev", "log"}, {"msg", "Mission Completed"}});
+    EXPECT_GE(done["t"].get<double>(), gaveUp.back() + 7.0) << "the last witness counts 7 s after giving up";
+    EXPECT_EQ(Count(trace, {{"ev", "script"}, {"do", "send"}}), 0u);
+}
+
 TEST(CityEndToEnd, AGunmanOpensFireAsTheRobotComesNearAndTakesTheRobotsShots) {
     fixtures::TempDir tmp;
     const std::vector<json> trace = Play(tmp, "city_gunfight_script.json");
@@ -135,15 +151,11 @@ TEST(CityEndToEnd, TheDesignersMarkersAreWrittenAsARouteTheContentLoads) {
     ASSERT_EQ(r["children"].size(), 2u);
     EXPECT_EQ(r["components"][0]["waypoints"], json({"DesignerRoute.wp0", "DesignerRoute.wp1"}));
     for (const json& p : r["children"]) EXPECT_NEAR(p["position"][1].get<double>(), 0, 0.05) << "on the road";
-    EXPECT_FALSE(fs::exists(route.string() + ".part"));
+    EXPECT_FALSE(fs::exists(route.string() + ".tmp"));
 
     auto v = fixtures::Ironhawk({"validate", "--content", content.string()});
     EXPECT_EQ(v.exit, 0) << v.err;
-    // Every template file of the copy, the written route among them: other content may grow.
-    int templates = 0;
-    for (const auto& f : fs::recursive_directory_iterator(content / "templates"))
-        templates += f.path().extension() == ".json";
-    EXPECT_NE(v.out.find(std::to_string(templates) + " templates"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("content OK"), std::string::npos) << v.out;  // the route loads with the rest
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // mission level stored as the one to play, from a fresh data folder (so the robot is in play).
 // The soldiers spawn 16 to 26 m up the road and fire only within 12 m, so every shot of theirs
 // comes after they walked up; the robot holds its rifle's fire and sweeps its aim across the
-// road by the right stick until all three waves have fallen to its shots alone.
+// road by the right stick until all three waves have fallen to its shots alone. The downtown
+// scenario's two riflemen fire at the robot walking down into their reach.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +65,35 @@ TEST(SoldiersEndToEnd, TheGunmenWalkUpAndHitTheRobotWhichShootsEveryWaveDown) {
     EXPECT_GE(hits, 20u);
     EXPECT_EQ(Count(trace, {{"ev", "soldier.shot"}, {"hit", "Robot"}}), hits);
     EXPECT_EQ(Count(trace, {{"ev", "panel.active"}, {"path", "Canvas/RewardedVideo"}, {"active", true}}), 0u);
+    for (const json& l : trace)
+        EXPECT_FALSE(fixtures::Matches(l, {{"ev", "log"}, {"level", "error"}})) << l.dump();
+}
+
+// The two riflemen of the downtown crossing wake with the scenario and fire once the robot
+// has walked down the road into their 30 m.
+TEST(SoldiersEndToEnd, TheDowntownRiflemenFireAtTheRobotWhenItComesDownTheRoad) {
+    fixtures::TempDir tmp;
+    const std::string data = (tmp.root / "data").string();
+    const int level = fixtures::LevelIndex("scenario2");
+    ASSERT_EQ(fixtures::Ironhawk({"prefs", "--data", data, "set", "CurrentScene", std::to_string(level)}).exit, 0);
+    auto r = fixtures::Ironhawk({"run", "--content", kSource + "/content", "--scene", "GamePlayWithBike", "--script",
+                                 kSource + "/tests/e2e/downtown_soldiers_script.json", "--data", data, "--trace", "-",
+                                 "--log-level", "off"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::vector<json> trace = fixtures::ParseTrace(r.out);
+    Walk w(trace);
+    w.Next(Log("StartMission: scenario " + std::to_string(level) + " 'Scenario2 Downtown'"));
+    for (const std::string rifleman : {"Soldier0", "Soldier1"}) {
+        const std::string path = "Scenarios/Scenario2 Downtown/Soldiers/" + rifleman;
+        SCOPED_TRACE(path);
+        Walk each(trace);
+        const json& shot = each.Next({{"ev", "soldier.shot"}, {"by", path}, {"hit", "Robot"}});
+        EXPECT_GT(shot["t"].get<double>(), 9.0) << "not before the robot is within reach";
+        each.Next({{"ev", "hit"}, {"by", path}, {"target", "Robot"}, {"damage", 5}});
+        each.Next({{"ev", "script"}, {"do", "send"}});
+        each.Next({{"ev", "soldier.dead"}, {"by", path}});
+        EXPECT_EQ(Count(trace, {{"ev", "soldier.dead"}, {"by", path}}), 1u);
+    }
     for (const json& l : trace)
         EXPECT_FALSE(fixtures::Matches(l, {{"ev", "log"}, {"level", "error"}})) << l.dump();
 }

@@ -91,6 +91,7 @@ TEST_F(LegacySoldiers, ARigOfTheWrongKindIsReportedAndPlayGoesOn) {
     fixtures::ExpectedErrors expected{"Animation Component not found"};
     Load(BaseScene("", false));
     fixtures::LogCapture log;
+    log.ExpectErrors("Animation Component not found");
     ih::Entity* e = world->CreateEntity("Plain");
     auto* plain = e->AddComponent<Enemy>();
     plain->animType = Enemy::AnimationType::Legacy;

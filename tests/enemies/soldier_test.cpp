@@ -410,6 +410,7 @@ TEST_F(Soldiers, WithoutAnAgentItStandsAndSaysSoOnce) {
                                       "no animation state machine component"};
     Load(BaseScene("", false));
     fixtures::LogCapture log;
+    log.ExpectErrors("Bare: no animation state machine component").ExpectErrors("Bare: navigation agent component not found");
     ih::Entity* e = world->CreateEntity("Bare");
     e->SetPosition({0, 0, 0});
     auto* s = e->AddComponent<HumanoidAi>();

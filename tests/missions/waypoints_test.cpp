@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "fixtures/guard_world.h"
+#include "fixtures/log_capture.h"
 #include "missions/arrow_script.h"
 #include "missions/creating_way_point_system.h"
 #include "missions/vicinity_trigger.h"
@@ -129,6 +130,8 @@ TEST_F(Waypoints, TheArrowPointsAtALiveSoldierAndHidesWithoutOne) {
     ih::Entity* obj = Child("Guide/Obj");
     Frame();
     EXPECT_FALSE(obj->activeSelf()) << "no soldier: hidden";
+    // Bare soldiers: the arrow needs only the component; they log what else they lack.
+    fixtures::ExpectedErrors expected{"no animation state machine component", "navigation agent component not found"};
     ih::Entity* first = Marker("First", {10, 2, 0});
     first->AddComponent<HumanoidAi>();
     ih::Entity* second = Marker("Second", {0, 2, 10});

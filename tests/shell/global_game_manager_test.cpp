@@ -8,8 +8,8 @@
 
 #include "engine/core/file_write.h"
 #include "shell/data_manager.h"
-#include "shell/shell_fixtures.h"
 #include "fixtures/log_capture.h"
+#include "shell/shell_fixtures.h"
 
 namespace shelltest {
 namespace {
@@ -89,7 +89,7 @@ TEST_F(SaveFile, SaveThenLoadingDataOnAnotherHolderGivesTheSameCounters) {
 }
 
 TEST_F(SaveFile, ATornOrForeignFileIsRefusedAndChangesNothing) {
-    fixtures::ExpectedErrors expected{"not a DataManager record", "cannot read"};
+    const fixtures::ExpectedErrors expected{"levels unchanged"};
     const std::vector<uint8_t> good = ironhawk::WriteDataManager({10, 5});
     const std::string record(good.begin(), good.end());
     b->totalLevels = 3;
@@ -118,7 +118,7 @@ TEST_F(SaveFile, ATornOrForeignFileIsRefusedAndChangesNothing) {
 }
 
 TEST_F(SaveFile, ASaveThatCannotWriteLeavesThePreviousRecordAndSaysSo) {
-    fixtures::ExpectedErrors expected{"the level record is not saved"};
+    const fixtures::ExpectedErrors expected{"the level record is not saved"};
     a->UnlockLevel(3);
     ASSERT_TRUE(a->Save());
     // A leftover temporary file from a killed run is simply replaced.

@@ -502,8 +502,10 @@ TEST_F(Session, StartByChoiceStartsAnEnemyMissionWhoseEndCompletesTheLevel) {
 
 TEST_F(Session, TutorialHandOff) {
     const std::string tutor = R"(
-        {"name": "Tutorials", "components": [{"type": "TutorialManager", "isPlayingSequence": true, "skipTutorail": "skip"}],
-         "children": [{"id": "skip", "name": "Skip", "active": false, "components": [{"type": "Button"}]}]})";
+        {"name": "Tutorials", "components": [{"type": "TutorialManager", "isPlayingSequence": true, "skipTutorail": "skip",
+            "seq": ["step"]}],
+         "children": [{"id": "skip", "name": "Skip", "active": false, "components": [{"type": "Button"}]},
+                      {"name": "Step", "components": [{"type": "MiniTutorial", "id": "step", "tutorialName": "Move"}]}]})";
     Start(3, {}, true, tutor);
     size_t mark = game->Mark();
     gm().StartTutorial();
