@@ -16,7 +16,6 @@
 #include "missions/vicinity_trigger.h"
 #include "missions/vorl_way_point_container_list.h"
 #include "missions/way_points_list.h"
-#include "fixtures/log_capture.h"
 
 namespace guardtest {
 namespace {
@@ -124,9 +123,6 @@ TEST_F(Waypoints, TheClosestEntryIsTheFirstOfTheNearestAndGoneEntriesAreDropped)
 }
 
 TEST_F(Waypoints, TheArrowPointsAtALiveSoldierAndHidesWithoutOne) {
-    // Bare soldiers: only their presence counts here.
-    fixtures::ExpectedErrors expected{"navigation agent component not found",
-                                      "no animation state machine component"};
     ih::Entity* obj = Child("Guide/Obj");
     Frame();
     EXPECT_FALSE(obj->activeSelf()) << "no soldier: hidden";
