@@ -4,6 +4,7 @@
 #include "engine/core/reflection.h"
 #include "shell/global_game_manager.h"
 #include "shell/local_game_manager.h"
+#include "shell/scene_loader.h"
 #include "shell/main_menu_manager.h"
 #include "shell/ui_level_select_thumb.h"
 #include "shell/ui_manager.h"
@@ -12,6 +13,7 @@ namespace ironhawk {
 
 void RegisterShellTypes() {
     ih::Types().Add<LocalGameManager>();
+    ih::Types().Add<SceneLoader>();
     ih::Types().Add<UIManager>();
     ih::Types().AddEnum<MainUIState>({{"MainMenu", MainUIState::MainMenu},
                                       {"LevelSelect", MainUIState::LevelSelect},
