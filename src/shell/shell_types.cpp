@@ -6,8 +6,11 @@
 #include "shell/local_game_manager.h"
 #include "shell/scene_loader.h"
 #include "shell/main_menu_manager.h"
+#include "shell/plimo_splash.h"
+#include "shell/splash_screen.h"
 #include "shell/ui_level_select_thumb.h"
 #include "shell/ui_manager.h"
+#include "shell/user_consent_manager.h"
 
 namespace ironhawk {
 
@@ -23,6 +26,9 @@ void RegisterShellTypes() {
     ih::Types().Add<MainUIHandler>();
     ih::Types().Add<MainMenuManager>();
     ih::Types().Add<GlobalGameManager>();
+    ih::Types().Add<UserConsentManager>();
+    ih::Types().Add<PlimoSplash>();
+    ih::Types().Add<SplashScreen>();
     using S = UIState;
     ih::Types().AddEnum<UIState>({{"pause", S::pause},
                                   {"gamePlay", S::gamePlay},
