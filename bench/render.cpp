@@ -1,6 +1,7 @@
 // bench-deps: ih_play
 // Drawing a frame of the gameplay scene with a seeded city of 1,000 shapes (boxes, spheres,
-// capsules on 200 m x 200 m, a ground box) and its panels (the pause panel over the HUD):
+// capsules on 200 m x 200 m, a ground box), 600 glTF models of six kinds (people, cars,
+// trucks; walking, so posed every frame) and its panels (the pause panel over the HUD):
 // shapes collected, instanced draws, the interface through Dear ImGui, glFinish, at 1280x720
 // offscreen. Needs a display (Xvfb with Mesa's software renderer in CI); without one it is
 // skipped. Counters: the median frame time and the draw calls of a frame. Mesa's rasteriser
@@ -22,6 +23,8 @@
 #include "engine/core/world.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_textures.h"
+#include "engine/render/model_library.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -67,7 +70,7 @@ struct City {
         wo.hidden = true;
         window = PlayWindow::Open(wo, &error);
         if (!window) return;
-        view = std::make_unique<PlayView>(*window);
+        view = std::make_unique<PlayView>(*window, o.content);
         target = std::make_unique<GlFramebuffer>();
         if (!view->Init(&error) || !target->Create(wo.width, wo.height, &error)) {
             window.reset();
@@ -102,6 +105,15 @@ struct City {
                 e->SetPosition({uni(-100, 100), 1.5f, uni(-100, 100)});
             }
             r->SetColor({uni(0.3f, 0.9f), uni(0.3f, 0.9f), uni(0.3f, 0.9f), 1});
+        }
+        const char* kinds[6] = {"guard", "soldier", "civilian", "robot", "car", "truck"};
+        for (int i = 0; i < 600; ++i) {
+            Entity* e = w.CreateEntity("Model");
+            auto* m = e->AddComponent<ModelRenderer>();
+            m->model = std::string("models/") + kinds[i % 6] + ".glb";
+            m->state = "Walk";
+            e->SetPosition({uni(-100, 100), i % 6 == 5 ? 1.3f : 0.f, uni(-100, 100)});
+            e->SetRotation(EulerToQuat({0, uni(0, 360), 0}));
         }
         if (Entity* p = w.Find("Canvas")) {
             if (Entity* pause = p->Find("PausePanel")) pause->SetActive(true);
@@ -142,6 +154,8 @@ void BM_DrawCity(benchmark::State& state) {
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["shapes"] = st.shapes;
     state.counters["shapes_in_view"] = st.drawnShapes;
+    state.counters["models"] = st.models;
+    state.counters["models_in_view"] = st.drawnModels;
     state.counters["ui_elements"] = st.uiElements;
 }
 BENCHMARK(BM_DrawCity)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -161,6 +175,23 @@ void BM_CollectCityShapes(benchmark::State& state) {
     state.counters["shapes"] = double(list.size());
 }
 BENCHMARK(BM_CollectCityShapes)->Unit(benchmark::kMicrosecond);
+
+// The CPU half for models: each one posed node by node, then its shapes hidden.
+void BM_CollectCityModels(benchmark::State& state) {
+    City& c = TheCity();
+    if (!c.window) {
+        state.SkipWithError(("no window: " + c.error).c_str());
+        return;
+    }
+    ModelLibrary lib(fs::path(IH_SOURCE_DIR) / "content");
+    ModelList list;
+    for (auto _ : state) {
+        CollectModels(c.host->world(), lib, list);
+        benchmark::DoNotOptimize(list.byModel.data());
+    }
+    state.counters["models"] = double(list.size());
+}
+BENCHMARK(BM_CollectCityModels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 #else

@@ -9,6 +9,8 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(glm REQUIRED)
+# glTF models: the window reads them; headless runs link the library but never call it.
+find_package(TinyGLTF REQUIRED)
 
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 add_library(ih::bullet INTERFACE IMPORTED)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the robot's weapon icons and the ten level thumbnails (64x64 RGBA PNGs) into
+"""Draws the robot's weapon icons, the ten level thumbnails and the splash picture (64x64 RGBA PNGs) into
 content/textures/.
 
 The pictures are simple silhouettes built from rectangles, the same bytes on every run.
@@ -57,6 +57,16 @@ def level_thumb(n):
 
 for _n in range(1, 11):
     ICONS[f"level_{_n:02d}.png"] = level_thumb(_n)
+
+# The splash-ad scene's picture: a night sky over the city with the robot's visor.
+ICONS["splash.png"] = [
+    (0, 0, 64, 64, (16, 22, 40, 255)),
+    (0, 44, 64, 64, (30, 36, 50, 255)),
+    (6, 26, 14, 44, (60, 66, 84, 255)), (18, 18, 26, 44, (70, 76, 96, 255)),
+    (40, 22, 48, 44, (60, 66, 84, 255)), (52, 30, 60, 44, (70, 76, 96, 255)),
+    (26, 10, 38, 30, (180, 190, 210, 255)),
+    (28, 16, 36, 20, (255, 80, 60, 255)),
+]
 
 
 def png(rects):

@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config git
   libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev
   libzip-dev libpng-dev libjpeg62-turbo-dev libspdlog-dev libcli11-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  libsdl2-dev libimgui-dev xvfb xauth libgl-dev libgl1-mesa-dri libopenal-dev libsndfile1-dev
+  libtinygltf-dev libsdl2-dev libimgui-dev xvfb xauth libgl-dev libgl1-mesa-dri libopenal-dev libsndfile1-dev
   fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do

@@ -45,6 +45,7 @@ for n in range(cycles):
     at(c, key="T", note=f"cycle {n}: the eagle becomes the robot")
     at(c + 4, axis={"Vertical": -1}, **{"for": 9}, note="down the road to the shore")
     at(c + 13.5, axis={"H1": 1}, **{"for": 1.5}, note="look toward the sea")
+    at(c + 15.2, axis={"V1": 1}, frames=4, note="raise the aim to the shore guns and the ships")
     for r in range(2):
         s = c + 16 + r * 62
         at(s, hold="Space", **{"for": 2.5}, note=f"round {r}: the rifle")
@@ -114,9 +115,9 @@ print("events:", ", ".join(f"{k} {kinds[k]}" for k in
 if not stats or stats[-1]["t"] < minutes * 60 - 31:
     print(f"soak: the run reached only {stats[-1]['t'] if stats else 0:.0f} s of game time")
     sys.exit(1)
-# From the first minute on (the scene has loaded, the pools have filled to what the fight
-# needs), nothing may keep growing: the later half's peak within the earlier half's.
-settled = [s for s in stats if s["t"] >= 60]
+# From the second life on (the allocator has grown to what a reload needs, the pools to what
+# the fight needs), nothing may keep growing: the later half's peak within the earlier half's.
+settled = [s for s in stats if s["t"] >= 150] or stats
 half = len(settled) // 2
 early, late = settled[:half], settled[half:]
 bad = []

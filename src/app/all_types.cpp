@@ -6,7 +6,7 @@
 #include "engine/audio/audio_types.h"
 #include "engine/core/core_types.h"
 #include "engine/kits/kit_types.h"
-#include "engine/kits/sdk_types.h"
+#include "engine/sdk/sdk_types.h"
 #include "engine/nav/nav_types_register.h"
 #include "engine/physics/physics_types_register.h"
 #include "engine/render/render_types.h"
@@ -44,7 +44,6 @@ void RegisterAllTypes() {
     RegisterCombatTypes();
     RegisterMissionsTypes();
     RegisterTutorialsTypes();
-    RegisterUiTypes();
     RegisterEnemiesTypes();
 }
 

@@ -8,7 +8,7 @@
 #include "app/run_loop.h"
 #include "app/script.h"
 #include "engine/core/log.h"
-#include "engine/kits/analytics_cli.h"
+#include "engine/sdk/analytics_cli.h"
 
 namespace ih {
 

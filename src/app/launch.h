@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/content_folder.h"
 #include "app/host.h"
 #include "app/script.h"
 
 namespace ih {
 
 struct LaunchArgs {
-    std::string content = "content";
+    std::string content = DefaultContentFolder();
     std::string scene;  // name or build index; empty: index 0
     std::string data;
     std::string script;

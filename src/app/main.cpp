@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/content_folder.h"
 #include "app/play_command.h"
 
 int main(int argc, char** argv) {
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     pl->add_option("--log-level", play.logLevel, "debug log level on stderr")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
 
-    std::string content = "content";
+    std::string content = ih::DefaultContentFolder();
     auto* v = app.add_subcommand("validate", "check every scene, template and asset of the content");
     v->add_option("--content", content, "content folder");
 

@@ -74,7 +74,7 @@ int PlayCommand(const PlayArgs& a) {
     std::string error;
     auto window = PlayWindow::Open(wo, &error);
     if (!window) return Fail({error});
-    PlayView view(*window);
+    PlayView view(*window, host->content().folder());
     if (!view.Init(&error)) return Fail({error});
     view.overlay.shown = a.overlay;
     // Screenshots draw offscreen at exactly the asked size; the window stays hidden.

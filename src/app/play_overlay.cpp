@@ -95,8 +95,8 @@ void DebugOverlay::Readout(World& w, const FrameStats& s) {
                 avg > 0 ? 1000.f / avg : 0.f);
     ImGui::PlotLines("##times", times_, count_ < 120 ? count_ : 120, count_ < 120 ? 0 : next_, nullptr, 0, 50,
                      ImVec2(320, 40));
-    ImGui::Text("draw calls %d   shapes %d (in view %d)   ui %d   lines %d", s.drawCalls, s.shapes, s.drawnShapes,
-                s.uiElements, s.lines);
+    ImGui::Text("draw calls %d   shapes %d (in view %d)   models %d (in view %d)   ui %d   lines %d", s.drawCalls,
+                s.shapes, s.drawnShapes, s.models, s.drawnModels, s.uiElements, s.lines);
     const Time& t = w.time();
     ImGui::Text("scene %s   game %.2f s   real %.2f s   time scale %.2f", w.activeSceneName.c_str(), t.time,
                 t.realtime, t.timeScale);

@@ -18,6 +18,7 @@ struct FrameStats {
     float frameMs = 0;  // wall time of the last frame, simulation and drawing
     int drawCalls = 0;
     int shapes = 0, drawnShapes = 0, uiElements = 0, lines = 0;
+    int models = 0, drawnModels = 0;
 };
 
 class DebugOverlay {

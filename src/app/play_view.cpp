@@ -9,12 +9,14 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/particle_shapes.h"
 
 namespace ih {
 
-PlayView::PlayView(PlayWindow& window) : window_(window), ui_(textures_, window.uiFont()) {}
+PlayView::PlayView(PlayWindow& window, const std::filesystem::path& content)
+    : window_(window), models_(content), ui_(textures_, window.uiFont()) {}
 
-bool PlayView::Init(std::string* error) { return scene_.Init(error) && lines_.Init(error); }
+bool PlayView::Init(std::string* error) { return scene_.Init(error) && modelPass_.Init(error) && lines_.Init(error); }
 
 static void DrawStick(ImDrawList* dl, const ScreenStick& s, const Vec2& screen, float ppp) {
     const ImVec2 c(s.center.x / ppp, (screen.y - s.center.y) / ppp);
@@ -37,11 +39,16 @@ FrameStats PlayView::Draw(World& w, const PlayInput* sticks, float lastFrameMs) 
     Camera* cam = Camera::Main(w);
     if (cam) {
         const SceneView v = MakeSceneView(*cam);
-        CollectShapes(w, shapes_);
+        CollectModels(w, models_, modelList_);
+        CollectShapes(w, shapes_, &modelList_.hidden);
+        CollectParticleShapes(w, shapes_);
         scene_.Draw(v, shapes_);
-        st.drawCalls += scene_.drawCalls();
+        modelPass_.Draw(v, models_, modelList_);
+        st.drawCalls += scene_.drawCalls() + modelPass_.drawCalls();
         st.shapes = int(shapes_.size());
         st.drawnShapes = scene_.drawnShapes();
+        st.models = int(modelList_.size());
+        st.drawnModels = modelPass_.drawnModels();
         if (overlay.shown) {
             overlay.CollectLines(w, lineList_);
             lines_.Draw(v.viewProj(), lineList_);
@@ -61,7 +68,13 @@ FrameStats PlayView::Draw(World& w, const PlayInput* sticks, float lastFrameMs) 
         f.pointer = in->pointerPosition();
         f.pointerDown = in->GetPointerButton(0);
     }
-    st.uiElements = ui_.Draw(w, ImGui::GetBackgroundDrawList(), f);
+    // The bars and the minimap under the scene's panels (a pause panel covers them).
+    HudFrame hf;
+    hf.screen = px;
+    hf.pixelsPerPoint = ppp;
+    hf.camera = cam;
+    st.uiElements = hud_.Draw(w, ImGui::GetBackgroundDrawList(), hf);
+    st.uiElements += ui_.Draw(w, ImGui::GetBackgroundDrawList(), f);
     if (sticks && sticks->sticksShown)
         for (int i = 0; i < 2; ++i) DrawStick(ImGui::GetForegroundDrawList(), sticks->stick(i), px, ppp);
     FrameStats shown = st;

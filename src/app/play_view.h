@@ -1,11 +1,15 @@
 #pragma once
-// One drawn frame: the world from the main camera (shapes, then the overlay's lines), the user
-// interface over it, the on-screen sticks and the F3 readout, into the bound framebuffer.
+// One drawn frame: the world from the main camera (shapes and models, then the overlay's
+// lines), the user interface over it, the on-screen sticks and the F3 readout, into the bound
+// framebuffer. Models are read from the content folder when first drawn.
+#include <filesystem>
 #include <string>
 
+#include "app/play_hud.h"
 #include "app/play_overlay.h"
 #include "app/play_ui.h"
 #include "engine/render/gl_lines.h"
+#include "engine/render/gl_models.h"
 #include "engine/render/gl_scene.h"
 #include "engine/render/gl_textures.h"
 
@@ -17,7 +21,7 @@ class World;
 
 class PlayView {
 public:
-    explicit PlayView(PlayWindow& window);
+    PlayView(PlayWindow& window, const std::filesystem::path& content);
     bool Init(std::string* error);
     // `sticks` may be null (none drawn). Returns what was drawn; frameMs is the caller's.
     FrameStats Draw(World& w, const PlayInput* sticks, float lastFrameMs);
@@ -27,9 +31,13 @@ public:
 private:
     PlayWindow& window_;
     GlSceneRenderer scene_;
+    GlModelRenderer modelPass_;
+    ModelLibrary models_;
+    ModelList modelList_;
     GlLineRenderer lines_;
     GlTextureCache textures_;
     UiPainter ui_;
+    PlayHud hud_;
     ShapeList shapes_;
     LineList lineList_;
     int lastDrawCalls_ = 0;  // the whole previous frame's, for the readout

@@ -8,6 +8,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_car_health_system.h"
 #include "enemies/h_enemy.h"
+#include "enemies/npc_manager.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime/state_hash.h"
@@ -55,6 +56,7 @@ void RegisterStateProbes() {
                   Member<CivilianAiController, int32_t, &CivilianAiController::currentHealth>);
     AddStateProbe(EnemyCarHealthSystem::StaticType(),
                   Member<EnemyCarHealthSystem, float, &EnemyCarHealthSystem::currentHealth>);
+    AddStateProbe(NPC::NPCManager::StaticType(), Member<NPC::NPCManager, float, &NPC::NPCManager::currentHealth>);
 }
 
 }  // namespace ih

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/kits/car_controller.h"
 #include "engine/physics/contact_info.h"
+#include "engine/render/model_renderer.h"
 #include "engine/runtime/trace.h"
 
 namespace ironhawk {
@@ -64,6 +65,7 @@ void EnemyCarHealthSystem::OnDeath() {
                 world().Instantiate(*particleDestroy, entity()->position(), entity()->rotation()))
             world().Destroy(fx, 3.0f);
     if (aus) aus->Play();
+    if (auto* model = GetComponent<ih::ModelRenderer>()) model->Wreck();
     Invoke("Disable", 1.2f);
 }
 

@@ -131,7 +131,11 @@ void MechEnemyAi::PlayerMove() {
     ih::Entity* t = target.get();
     if (ih::NavMeshAgent* a = agent.get()) {
         a->SetStopped(false);
-        if (t) a->SetDestination(t->position());
+        // A new path only when the target has moved: asked every frame, it would search every frame.
+        if (t && (!a->destination() || glm::distance(t->position(), asked_) > kRepath)) {
+            asked_ = t->position();
+            a->SetDestination(asked_);
+        }
     }
     PlayClip(animClipClass.walk);
 }

@@ -58,6 +58,7 @@ public:
     static void RegisterEnums();
 
     static constexpr float kRhythm = 2;  // seconds from a volley's start to its projectiles
+    static constexpr float kRepath = 0.5f;  // metres the target moves before a new path
 
     ih::Ref<ih::LegacyAnimation> anim;
     ih::Ref<ih::Entity> target;
@@ -105,6 +106,7 @@ private:
     void PlayClip(const std::string& clip);
     void Halt();
     bool dead_ = false;
+    ih::Vec3 asked_{0.0f};  // the target position the agent last walks to
 };
 
 }  // namespace ironhawk

@@ -6,7 +6,6 @@
 #include "engine/core/world.h"
 #include "engine/physics/contact_info.h"
 #include "engine/runtime/trace.h"
-#include "player/helicopter_controller.h"
 
 namespace ironhawk {
 
@@ -50,6 +49,8 @@ void parkdistance::Describe(ih::TypeBuilder<parkdistance>& t) {
         .Check(&CheckPark);
 }
 
+void parkdistance::OnStart() { heli_ = GetComponent<HelicopterController>(); }
+
 void parkdistance::OnPhysicsStep() {
     ih::Entity* p1 = ray1Point.get();
     ih::Entity* p2 = ray2Point.get();
@@ -70,7 +71,7 @@ void parkdistance::OnPhysicsStep() {
 }
 
 void parkdistance::SetOnRoof(bool on) {
-    HelicopterController* heli = GetComponent<HelicopterController>();
+    HelicopterController* heli = heli_.get();
     if (ih::Entity* indicator = heli ? heli->helionoff.get() : nullptr) indicator->SetActive(on);
     if (dontdestroy == on) return;
     dontdestroy = on;

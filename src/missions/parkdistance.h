@@ -10,11 +10,10 @@
 #include "engine/core/entity.h"
 #include "engine/core/routine.h"
 #include "engine/physics/scene_queries.h"
+#include "player/helicopter_controller.h"
 #include "player/landing_check.h"
 
 namespace ironhawk {
-
-class HelicopterController;
 
 class parkdistance : public LandingCheck {
     IH_OBJECT(parkdistance, LandingCheck)
@@ -36,6 +35,7 @@ public:
     bool inperfection = false;
     int32_t onetime = 0, oneetime = 0;
 
+    void OnStart() override;
     void OnPhysicsStep() override;
     void OnContactStart(const ih::ContactInfo& c) override;
     void OnContactEnd(const ih::ContactInfo& c) override;
@@ -46,6 +46,7 @@ private:
     float DistanceTo(const ih::Ref<ih::Entity>& marker) const;
     ih::Routine PerfectPark();
     ih::Routine FailRoutine();
+    ih::Ref<HelicopterController> heli_;  // owns the landing indicator
 };
 
 }  // namespace ironhawk

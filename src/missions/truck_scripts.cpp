@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/model_renderer.h"
 #include "missions/truck_scene.h"
 
 namespace ironhawk {
@@ -78,6 +79,9 @@ void TruckScripts::OnDead() {
         SpawnChildEffect(*entity(), scene->particle);
         if (rend && scene->destroyedMaterial) rend->materials.assign(1, scene->destroyedMaterial);
     }
+    // The wreck: the body and its gun drawn burnt out until the truck is gone.
+    for (ih::Entity* e : {entity(), entity()->Find("Gun")})
+        if (auto* model = e ? e->GetComponent<ih::ModelRenderer>() : nullptr) model->Wreck();
     if (truckIndicator) truckIndicator->SetActive(false);
     world().Destroy(entity(), 3.0f);
 }

@@ -170,7 +170,10 @@ void HelicopterController::DropBomb() {
     ih::Entity* copy = world().Instantiate(*b, b->position(), b->rotation());
     if (!copy) return;
     copy->SetActive(true);
-    if (ih::Trace::Of(world())) ih::TraceEvent(world(), "bomb", {{"by", entity()->Path()}, {"at", copy->position().y}});
+    if (ih::Trace::Of(world())) {
+        const ih::Vec3 p = copy->position();
+        ih::TraceEvent(world(), "bomb", {{"by", entity()->Path()}, {"at", {p.x, p.y, p.z}}});
+    }
 }
 
 }  // namespace ironhawk

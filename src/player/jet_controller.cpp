@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/kits/joystick_axes.h"
 #include "engine/kits/launcher_controller.h"
+#include "engine/render/model_renderer.h"
 #include "engine/runtime/scene_manager.h"
 #include "player/event_manager_tamsel.h"
 #include "services/velk_analytics_manager.h"
@@ -93,6 +94,8 @@ void JetController::OnFrame() {
     verticalSpeed = -ih::joystick::Axis(world(), ih::joystick::kVertical);
     steerFactor = ih::joystick::Axis(world(), ih::joystick::kHorizontal);
     Move(dt);
+    // The model beats its wings hard while boosting and glides otherwise.
+    if (auto* model = GetComponent<ih::ModelRenderer>()) model->state = isdead ? "Dead" : isBoost ? "Flap" : "Fly";
     Steer(dt);
     ClampTilt();
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/entity.h"
 #include "engine/core/world.h"
-#include "engine/kits/analytics_sdk.h"
+#include "engine/sdk/analytics_sdk.h"
 
 namespace ironhawk {
 

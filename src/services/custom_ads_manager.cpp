@@ -63,4 +63,8 @@ void CustomAdsManager::ShowRewardedVideo() {
     DrovanAdsHelperClass::ShowRewardedVideo();
 }
 
+bool CustomAdsManager::CheckIfLevelCompleteAdAvaliable() const {
+    return DrovanAdsHelperClass::IsVideoAdLoaded();
+}
+
 }  // namespace ironhawk

@@ -28,6 +28,12 @@ public:
     static bool isRewardedVideoLoaded();
     // No completion action: callers act when they ask, not when the video ends.
     static void ShowRewardedVideo();
+    bool CheckIfLevelCompleteAdAvaliable() const;
+    // Loading is the wrapper's (at initialisation and after each close): these do nothing.
+    static void LoadALLADS() {}
+    static void LoadManinMenuAds() {}
+    static void LoadGamePlayAds() {}
+    static void ShowBanner() {}
 };
 
 }  // namespace ironhawk

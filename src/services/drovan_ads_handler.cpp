@@ -31,6 +31,18 @@ void DrovanAdsHandler::ShowTopBanner(int32_t) {
     DrovanAdsHelperClass::ShowSmartBanner();
 }
 
+void DrovanAdsHandler::ShowRectBanner(int32_t) {
+    DrovanAdsHelperClass::ShowRectBanner();
+}
+
+void DrovanAdsHandler::HideTopBanner() {
+    DrovanAdsHelperClass::HideSmartBanner();
+}
+
+void DrovanAdsHandler::HideRectBanner() {
+    DrovanAdsHelperClass::HideRectangleAd();
+}
+
 void DrovanAdsHandler::HideAllBanners() {
     DrovanAdsHelperClass::HideSmartBanner();
     DrovanAdsHelperClass::HideRectangleAd();

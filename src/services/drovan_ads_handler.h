@@ -10,7 +10,12 @@ class DrovanAdsHandler : public ih::Component {
 public:
     static void Describe(ih::TypeBuilder<DrovanAdsHandler>& t) {
         t.Op("ShowTopBanner", &DrovanAdsHandler::ShowTopBanner)
-            .Op("HideAllBanners", &DrovanAdsHandler::HideAllBanners);
+            .Op("ShowRectBanner", &DrovanAdsHandler::ShowRectBanner)
+            .Op("HideTopBanner", &DrovanAdsHandler::HideTopBanner)
+            .Op("HideRectBanner", &DrovanAdsHandler::HideRectBanner)
+            .Op("HideAllBanners", &DrovanAdsHandler::HideAllBanners)
+            .Op("ShowInterstial", &DrovanAdsHandler::ShowInterstial)
+            .Op("ShowRewardedVideo", &DrovanAdsHandler::ShowRewardedVideo);
     }
     // The registered handler; without one, the first handler among the loaded objects becomes
     // it (and is kept across loads). Null when the world has none.
@@ -18,9 +23,15 @@ public:
 
     void OnCreate() override;
 
-    // Index arguments are ignored: there is one top banner.
+    // Index arguments are ignored: there is one top banner and one rectangle.
     void ShowTopBanner(int32_t index);
+    void ShowRectBanner(int32_t index);
+    void HideTopBanner();
+    void HideRectBanner();
     void HideAllBanners();
+    // Full-screen ads go through CustomAdsManager's placements; these ask for nothing.
+    void ShowInterstial(int32_t) {}
+    void ShowRewardedVideo(int32_t) {}
 
 private:
     static inline ih::Ref<DrovanAdsHandler> instance_;

@@ -1,14 +1,30 @@
 #include "services/drovan_ads_helper_class.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace ironhawk {
 
-// Null outside a run (logged): every request is then a no-op.
+// Null outside a run (logged) and while the game closes (panels hiding their banners as the
+// world goes): every request is then a no-op.
 ih::AdsWrapper* DrovanAdsHelperClass::Wrapper() {
+    if (ih::World* world = ih::World::Current(); world && world->closing()) return nullptr;
     ih::AdsWrapper* w = ih::AdsWrapper::Instance();
     if (!w) ih::log::Error("DrovanAdsHelperClass: no ad SDK wrapper outside a run");
     return w;
+}
+
+void DrovanAdsHelperClass::LoadAllAds() {
+    if (ih::AdsWrapper* w = Wrapper()) {
+        w->LoadInterstitial(w->settings.cpInterstial);
+        w->LoadInterstitial(w->settings.videoInterstial);
+    }
+    LoadSmartBanner();
+    LoadRewardedVideo();
+}
+
+void DrovanAdsHelperClass::LoadRewardedVideo() {
+    if (ih::AdsWrapper* w = Wrapper()) w->LoadRewarded(w->settings.rewardedAdUnitId);
 }
 
 void DrovanAdsHelperClass::LoadSmartBanner() {
@@ -46,6 +62,17 @@ void DrovanAdsHelperClass::HideSmartBanner() {
     if (ih::AdsWrapper* w = Wrapper()) HideBanner(w->settings.smartBannerAdUnitId);
 }
 
+void DrovanAdsHelperClass::LoadRectBanner() {
+    if (ih::AdsWrapper* w = Wrapper()) w->RequestRectangle(ih::AdPosition::BottomRight);
+}
+
+void DrovanAdsHelperClass::ShowRectBanner() {
+    HideRectangleAd();
+    HideSmartBanner();
+    LoadRectBanner();
+    if (ih::AdsWrapper* w = Wrapper()) w->ShowRectangle();
+}
+
 void DrovanAdsHelperClass::HideRectangleAd() {
     if (ih::AdsWrapper* w = Wrapper()) w->HideRectangle();
 }
@@ -57,6 +84,15 @@ void DrovanAdsHelperClass::HideAllBannerAds() {
 
 void DrovanAdsHelperClass::ShowVideoAd() {
     if (ih::AdsWrapper* w = Wrapper()) w->ShowInterstitial(w->settings.videoInterstial, false);
+}
+
+void DrovanAdsHelperClass::ShowCpAd() {
+    if (ih::AdsWrapper* w = Wrapper()) w->ShowInterstitial(w->settings.cpInterstial, false);
+}
+
+bool DrovanAdsHelperClass::IsVideoAdLoaded() {
+    ih::AdsWrapper* w = Wrapper();
+    return w && w->IsInterstitialAvailable(w->settings.videoInterstial);
 }
 
 bool DrovanAdsHelperClass::IsRewardedAvailable() {

@@ -9,7 +9,7 @@
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/prefs.h"
 #include "engine/runtime/scene_manager.h"

@@ -27,7 +27,7 @@ TEST(Cli, RunPrintsATraceOfTheDemoScene) {
     std::istringstream lines(r.out);
     std::string first;
     std::getline(lines, first);
-    EXPECT_EQ(first, R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"Demo","index":2})");
+    EXPECT_EQ(first, R"({"f":0,"t":0.0,"rt":0.0,"ev":"scene.load","name":"Demo","index":6})");
     EXPECT_NE(r.out.find(R"("ev":"prefs.set","key":"DemoBeats","value":1)"), std::string::npos);
     EXPECT_NE(r.out.find(R"("ev":"timescale","value":0.5)"), std::string::npos);
 }
@@ -69,7 +69,7 @@ TEST(Cli, TwoRunsWithTheSameScriptWriteTheSameBytes) {
     const std::string first = run(a), second = run(b);
     EXPECT_GT(first.size(), 200u);
     EXPECT_EQ(first, second);
-    EXPECT_NE(first.find(R"("ev":"scene.load","name":"MainMenu","index":0)"), std::string::npos);
+    EXPECT_NE(first.find(R"("ev":"scene.load","name":"Consent","index":0)"), std::string::npos);
 }
 
 TEST(Cli, ValidateAcceptsTheShippedContentAndPinpointsABrokenCopy) {

@@ -1,6 +1,7 @@
 // The city's life end to end: the ironhawk command on the shipped content.
 //   capture: the robot walks up to the bystander and punches; the bystander gives up and is
-//   captured 7 s later;
+//   captured 7 s later; on the capture level it walks to each of the three witnesses in turn
+//   and punches them, and the stage is won with no "send";
 //   gunfight: the robot walks down the street toward the gunmen; the first one it comes near
 //   opens fire once a second, and the robot's rifle hits it as it crosses the street;
 //   life: ten minutes of game time on the capture level: every walker and car keeps moving on
@@ -67,6 +68,21 @@ TEST(CityEndToEnd, ABystanderPunchedByTheRobotGivesUpAndIsCapturedSevenSecondsLa
     const json& captured = w.Next({{"ev", "civilian"}, {"path", kBystander}, {"state", "captured"}});
     EXPECT_NEAR(captured["t"].get<double>() - gaveUp["t"].get<double>(), 7.0, 0.02);
     EXPECT_EQ(Count(trace, {{"ev", "civilian"}, {"state", "surrender"}}), 1u) << "nobody else";
+}
+
+TEST(CityEndToEnd, TheCaptureLevelIsWonByTheRobotsFistsAlone) {
+    fixtures::TempDir tmp;
+    const std::vector<json> trace = Play(tmp, "capture_by_hand_script.json", LevelIndex("level.capture"));
+    Walk w(trace);
+    w.Next({{"ev", "log"}, {"msg", "StartMission: scenario 6 'Mission Witnesses'"}});
+    std::vector<double> gaveUp;
+    for (int i = 0; i < 3; ++i) {
+        w.Next({{"ev", "effect"}, {"by", "Robot"}, {"kind", "allMelee"}});
+        gaveUp.push_back(w.Next({{"ev", "civilian"}, {"path", "Civilian"}, {"state", "surrender"}})["t"].get<double>());
+    }
+    const json& done = w.Next({{"ev", "log"}, {"msg", "Mission Completed"}});
+    EXPECT_GE(done["t"].get<double>(), gaveUp.back() + 7.0) << "the last witness counts 7 s after giving up";
+    EXPECT_EQ(Count(trace, {{"ev", "script"}, {"do", "send"}}), 0u);
 }
 
 TEST(CityEndToEnd, AGunmanOpensFireAsTheRobotComesNearAndTakesTheRobotsShots) {

@@ -21,16 +21,25 @@ const std::string kSource = IH_SOURCE_DIR;
 
 std::vector<json> RunSession(const fixtures::TempDir& tmp, const std::string& script) {
     fixtures::ChildResult r = fixtures::Ironhawk(
-        {"run", "--content", kSource + "/content", "--script", kSource + "/tests/e2e/" + script,
+        {"run", "--content", kSource + "/content", "--scene", "MainMenu", "--script", kSource + "/tests/e2e/" + script,
          "--data", (tmp.root / "data").string(), "--trace", "-", "--log-level", "off"});
     EXPECT_EQ(r.exit, 0) << r.err;
     return fixtures::ParseTrace(r.out);
+}
+
+// No content server runs here: the cross-promotion's failed download and its button's
+// complaint are the only errors a run may have.
+bool CrossPromotionError(const json& l) {
+    const std::string msg = l.value("msg", std::string());
+    return msg.rfind("CPK: download of ", 0) == 0 ||
+           msg == "******** Cross Promotion Kit Not Initialized";
 }
 
 // No errors, and no warnings but the menu's stage having no navigation mesh: every click of the
 // scripts found its button.
 void NoErrors(const std::vector<json>& lines) {
     for (const json& l : lines) {
+        if (CrossPromotionError(l)) continue;
         EXPECT_FALSE(Matches(l, {{"ev", "log"}, {"level", "error"}})) << l.dump();
         if (Matches(l, {{"ev", "log"}, {"level", "warning"}}))
             EXPECT_EQ(l["msg"].get<std::string>().rfind("nav: ", 0), 0u) << l.dump();

@@ -35,7 +35,7 @@ TEST(HoverEagleEndToEnd, TakesOffPerchesOnTheRoofFliesAgainBombsTheDealAndParksO
     const json eagle = "HoverEagle";
 
     Walk w(trace);
-    w.Next({{"ev", "scene.load"}, {"name", "EagleLanding"}, {"index", 4}});
+    w.Next({{"ev", "scene.load"}, {"name", "EagleLanding"}});
     w.Next({{"ev", "hover"}, {"by", eagle}, {"engine", true}});  // the panel starts it in flight
     w.Next({{"ev", "script"}, {"step", 0}});
     // Over the tower: both roof rays approve, then the engine switch perches it and flies it again.

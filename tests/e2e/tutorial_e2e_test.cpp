@@ -17,8 +17,8 @@ using fixtures::Walk;
 
 const std::string kSource = IH_SOURCE_DIR;
 
-std::vector<json> Session(const std::string& data, const std::string& script) {
-    auto r = fixtures::Ironhawk({"run", "--content", kSource + "/content", "--scene", "Tutorial", "--script",
+std::vector<json> Session(const std::string& data, const std::string& script, const std::string& scene = "Tutorial") {
+    auto r = fixtures::Ironhawk({"run", "--content", kSource + "/content", "--scene", scene, "--script",
                                  kSource + "/tests/e2e/" + script, "--data", data, "--trace", "-", "--log-level", "off"});
     EXPECT_EQ(r.exit, 0) << r.err;
     return fixtures::ParseTrace(r.out);
@@ -60,6 +60,16 @@ TEST(TutorialEndToEnd, SkippingAfterTheFirstStepEndsTheTutorialAndTheCityLoads) 
     w.Next({{"ev", "prefs.set"}, {"key", "Tu"}, {"value", 1}});
     w.Next({{"ev", "scene.load"}, {"name", "GamePlayWithBike"}});
     EXPECT_EQ(Count(trace, Log("Tutorial Name Look")), 0u);
+}
+
+TEST(TutorialEndToEnd, TheMainMenusTrainingButtonOpensTheTutorial) {
+    fixtures::TempDir tmp;
+    const std::vector<json> trace = Session((tmp.root / "data").string(), "tutorial_from_menu_script.json", "MainMenu");
+    ASSERT_FALSE(trace.empty());
+    Walk w(trace);
+    w.Next({{"ev", "ui.click"}, {"path", "Canvas/MainMenu/Training"}});
+    w.Next({{"ev", "scene.load"}, {"name", "Tutorial"}});
+    w.Next({{"ev", "ui.click"}, {"path", "Canvas/Tutorial UI/StartTip/Start"}});
 }
 
 }  // namespace

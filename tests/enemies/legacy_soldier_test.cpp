@@ -88,6 +88,7 @@ TEST_F(LegacySoldiers, TakesItsOwnDamageAndDiesWithItsClip) {
 }
 
 TEST_F(LegacySoldiers, ARigOfTheWrongKindIsReportedAndPlayGoesOn) {
+    fixtures::ExpectedErrors expected{"Animation Component not found"};
     Load(BaseScene("", false));
     fixtures::LogCapture log;
     log.ExpectErrors("Animation Component not found");

@@ -405,6 +405,9 @@ TEST_F(Soldiers, AFlyingTargetIsFollowedOnTheGroundBelowIt) {
 }
 
 TEST_F(Soldiers, WithoutAnAgentItStandsAndSaysSoOnce) {
+    // A bare soldier: no agent, and no state machine either.
+    fixtures::ExpectedErrors expected{"navigation agent component not found",
+                                      "no animation state machine component"};
     Load(BaseScene("", false));
     fixtures::LogCapture log;
     log.ExpectErrors("Bare: no animation state machine component").ExpectErrors("Bare: navigation agent component not found");

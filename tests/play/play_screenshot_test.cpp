@@ -185,6 +185,38 @@ TEST_F(PlayScreenshot, TheEagleFliesInFrontOfItsCameraAfterTheTransformButton) {
     EXPECT_LT(Share(robot, 935, 525, 1045, 595, boost), 0.05);
 }
 
+TEST_F(PlayScreenshot, TheRobotIsDrawnAsItsModelAndAsItsCapsuleWhenTheModelIsBrokenUnderTheHud) {
+    // A copy of the content whose robot model is corrupt: the game still plays, says why, and
+    // draws the robot's capsule.
+    const fs::path broken = tmp.root / "content";
+    fs::copy(kContent, broken, fs::copy_options::recursive);
+    std::ofstream(broken / "models" / "robot.glb", std::ios::binary | std::ios::trunc) << "glTF\x02 corrupt";
+    const playtest::Pixels model = Shot(tmp, kContent, "GamePlayWithBike", 90);
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels capsule = Shot(tmp, broken.string(), "GamePlayWithBike", 90);
+    ASSERT_EQ(model.width, 1280);
+    ASSERT_EQ(capsule.width, 1280);
+    // The robot stands in the middle of the frame, its back to the camera: the model shows its
+    // pale shoulder plates; the capsule is all one lit blue.
+    auto pale = [](Rgb c) { return c.r > 140 && c.g > 140 && c.b > 140 && std::abs(c.r - c.b) < 50; };
+    auto blue = [](Rgb c) { return c.b > 120 && c.b > 2 * c.r; };
+    // (The gun is a model of its own: it is drawn in the hand either way.)
+    EXPECT_GT(Share(model, 495, 400, 540, 430, pale), 0.1);
+    EXPECT_LT(Share(capsule, 495, 400, 540, 430, pale), 0.005);
+    EXPECT_GT(Share(capsule, 530, 480, 590, 560, blue), 0.7);
+
+    // The HUD over it: the minimap at the top left (its dark ground, the player's white arrow at
+    // the centre, the city's blocks as grey footprints) and the robot's full health bar.
+    auto mapGround = [](Rgb c) { return c.r < 60 && c.g < 75 && c.b < 60 && c.g >= c.b; };
+    auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+    auto footprint = [](Rgb c) { return c.r > 110 && c.r < 170 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 20; };
+    EXPECT_GT(Share(model, 20, 20, 212, 212, mapGround), 0.4);
+    EXPECT_GT(Share(model, 108, 106, 124, 124, white), 0.2);
+    EXPECT_GT(Share(model, 20, 20, 212, 212, footprint), 0.02);
+    EXPECT_EQ(Share(model, 240, 20, 400, 200, mapGround), 0) << "the map keeps to its square";
+    EXPECT_GT(Share(model, 495, 682, 785, 696, [](Rgb c) { return c.g > 180 && c.r < 100 && c.b < 100; }), 0.9);
+}
+
 // The main menu in the window: its buttons, the level strip opened by the mouse with level 1
 // open and level 2 locked, and the bike carousel turned to the second bike by a finger.
 TEST_F(PlayScreenshot, TheMenuTheLevelStripAndTheBikeCarouselAnswerTheMouseAndTouch) {
@@ -220,6 +252,19 @@ TEST_F(PlayScreenshot, TheMenuTheLevelStripAndTheBikeCarouselAnswerTheMouseAndTo
     EXPECT_GT(Share(firstBike, 650, 345, 740, 375, red), 0.3);
     EXPECT_GT(Share(secondBike, 650, 345, 740, 375, blue), 0.3);
     EXPECT_LT(Share(secondBike, 650, 345, 740, 375, red), 0.05);
+}
+
+TEST_F(PlayScreenshot, TheMotorbikeIsDrawnAsItsModelWithItsRider) {
+    const playtest::Pixels bike = Shot(tmp, kContent, "GamePlayWithBike", 200, R"([{"at": 1, "click": "Canvas/HUD/RobotControls/Bike"}])");
+    ASSERT_EQ(bike.width, 1280);
+    // Seen from behind in the middle of the frame: the rider's pale helmet over the blue suit,
+    // the red frame under it; the shapes had a blue capsule there and no helmet.
+    auto pale = [](Rgb c) { return c.r > 170 && c.g > 170 && c.b > 170; };
+    auto suit = [](Rgb c) { return c.b > 120 && c.b > 2 * c.r; };
+    auto paint = [](Rgb c) { return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b; };
+    EXPECT_GT(Share(bike, 626, 326, 654, 346, pale), 0.3);
+    EXPECT_GT(Share(bike, 620, 352, 660, 390, suit), 0.4);
+    EXPECT_GT(Share(bike, 620, 395, 660, 430, paint), 0.2);
 }
 
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {

@@ -4,6 +4,7 @@
 
 #include "base/clamp_angle.h"
 #include "engine/kits/joystick_axes.h"
+#include "engine/render/model_renderer.h"
 #include "player/event_manager_tamsel.h"
 
 namespace playertest {
@@ -34,11 +35,15 @@ protected:
 
 TEST_F(JetTest, BoostDoublesTheThrottleWhileItsReserveLastsThenRefills) {
     Fly();
+    auto* model = eagle().AddComponent<ih::ModelRenderer>();  // its wings beat while boosting
     jet().sld->SetValue(1);
+    Frame();
+    EXPECT_EQ(model->state, "Fly");
     jet().boostPower = 0.5f;
     jet().OnBoostDown();
     Frame();
     EXPECT_EQ(jet().movementFactor, 2);
+    EXPECT_EQ(model->state, "Flap");
     while (jet().boostPower > 0) Frame();
     Frame();
     EXPECT_EQ(jet().movementFactor, 1) << "reserve gone: the slider's throttle although held";

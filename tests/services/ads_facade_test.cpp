@@ -1,5 +1,5 @@
 // The placement facade and the helper's requests of the ad SDK wrapper.
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 #include "services/custom_ads_manager.h"
 #include "services/drovan_ads_helper_class.h"
 #include "shell/shell_fixtures.h"

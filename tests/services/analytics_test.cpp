@@ -1,7 +1,7 @@
 // Design events: the persistent manager over the SDK, and the facade that sends nothing.
 #include <fstream>
 
-#include "engine/kits/analytics_sdk.h"
+#include "engine/sdk/analytics_sdk.h"
 #include "services/analytics_manager.h"
 #include "services/velk_analytics_manager.h"
 #include "shell/shell_fixtures.h"

@@ -95,7 +95,7 @@ TEST_F(SaveFile, ATornOrForeignFileIsRefusedAndChangesNothing) {
     b->totalLevels = 3;
     b->levelsUnlocked = 2;
     for (const std::string& bytes :
-         {record.substr(0, record.size() / 2), std::string("PK\x03\x04 not ours", 15),
+         {record.substr(0, record.size() / 2), std::string("PK\x03\x04 not ours"),
           std::string(), std::string(2000, 'x')}) {
         Write(bytes);
         const size_t mark = game->Mark();

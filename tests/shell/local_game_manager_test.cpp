@@ -7,7 +7,7 @@
 #include "base/sound_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 #include "engine/kits/shooter_character.h"
 #include "engine/ui/button.h"
 #include "missions/mega_mission_manager.h"

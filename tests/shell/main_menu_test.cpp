@@ -5,7 +5,7 @@
 #include "base/main_ui_handler.h"
 #include "base/sound_manager.h"
 #include "engine/input/input.h"
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 #include "shell/main_menu_manager.h"
 #include "shell/shell_fixtures.h"
 #include "shell/ui_level_select_thumb.h"

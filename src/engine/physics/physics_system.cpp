@@ -315,42 +315,40 @@ void PhysicsSystem::PushColliders() {
 }
 
 void PhysicsSystem::Push(ColliderRec& r) {
-    {
-        const uint32_t version = r.entity->transformVersion();
-        const int32_t layer = r.entity->layer();
-        if (version == r.version && layer == r.layer) return;
-        Collider* c = r.collider;
-        if (c->pending_) return;
-        if (c->id_.IsNull()) {  // rejected: try again when the scale changes
-            if (version != r.version && r.entity->lossyScale() != c->scale_) MarkPending(c);
-            r.version = version;
-            r.layer = layer;
-            return;
-        }
-        if (layer != r.layer) {
-            physics_.SetColliderLayer(c->id_, SafeLayer(layer));
-            r.layer = layer;
-        }
-        if (version == r.version) return;
+    const uint32_t version = r.entity->transformVersion();
+    const int32_t layer = r.entity->layer();
+    if (version == r.version && layer == r.layer) return;
+    Collider* c = r.collider;
+    if (c->pending_) return;
+    if (c->id_.IsNull()) {  // rejected: try again when the scale changes
+        if (version != r.version && r.entity->lossyScale() != c->scale_) MarkPending(c);
         r.version = version;
-        Entity* e = r.entity;
-        if (e->lossyScale() != c->scale_) {
-            Recreate(c);
-            return;
-        }
-        if (c->body_ && c->body_->entity() == e) return;  // moves with its body
-        Rigidbody* body = BodyFor(*c);
-        if (body != c->body_) {
-            Recreate(c);  // re-parented
-            return;
-        }
-        const Pose world = EntityPose(*e);
-        if (!body) {
-            physics_.SetPose(c->id_, world);
-            c->local_ = world;
-        } else if (!Near(Relative(EntityPose(*body->entity()), world), c->local_)) {
-            Recreate(c);  // moved on its body: the compound is rebuilt
-        }
+        r.layer = layer;
+        return;
+    }
+    if (layer != r.layer) {
+        physics_.SetColliderLayer(c->id_, SafeLayer(layer));
+        r.layer = layer;
+    }
+    if (version == r.version) return;
+    r.version = version;
+    Entity* e = r.entity;
+    if (e->lossyScale() != c->scale_) {
+        Recreate(c);
+        return;
+    }
+    if (c->body_ && c->body_->entity() == e) return;  // moves with its body
+    Rigidbody* body = BodyFor(*c);
+    if (body != c->body_) {
+        Recreate(c);  // re-parented
+        return;
+    }
+    const Pose world = EntityPose(*e);
+    if (!body) {
+        physics_.SetPose(c->id_, world);
+        c->local_ = world;
+    } else if (!Near(Relative(EntityPose(*body->entity()), world), c->local_)) {
+        Recreate(c);  // moved on its body: the compound is rebuilt
     }
 }
 

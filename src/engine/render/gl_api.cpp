@@ -1,5 +1,13 @@
 #include "engine/render/gl_api.h"
 
+namespace ih {
+const char* const kGlVertexColorFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+}  // namespace ih
+
 #ifdef IH_HAVE_GL
 namespace ih {
 

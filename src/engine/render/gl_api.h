@@ -18,5 +18,7 @@ namespace ih {
 // Compiles and links a vertex and fragment shader pair; 0 and a message on failure.
 GLuint GlBuildProgram(const char* vertexSrc, const char* fragmentSrc, std::string* error);
 #endif
+// The fragment shader of every pass here: the colour worked out per vertex.
+extern const char* const kGlVertexColorFragment;
 
 }  // namespace ih

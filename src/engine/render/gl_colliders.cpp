@@ -20,9 +20,9 @@ Color DefaultShapeColor(const Entity& e) {
     return kPalette[size_t(std::clamp(e.layer(), 0, 31)) % 8];
 }
 
-void CollectColliderShapes(World& w, ShapeList& out) {
+void CollectColliderShapes(World& w, ShapeList& out, const HiddenEntities* hidden) {
     for (Entity* e : w.entities()) {
-        if (!e->IsAlive() || !e->activeInHierarchy() || HasVisibleRenderer(*e)) continue;
+        if (!e->IsAlive() || !e->activeInHierarchy() || HasVisibleRenderer(*e) || (hidden && hidden->count(e))) continue;
         for (auto& c : e->components()) {
             auto* col = dynamic_cast<Collider*>(c.get());
             if (!col || !col->IsAlive() || !col->enabled() || col->isTrigger) continue;

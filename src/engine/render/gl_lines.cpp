@@ -34,11 +34,6 @@ uniform mat4 uViewProj;
 out vec4 vColor;
 void main() { vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); }
 )";
-const char* kFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 oColor;
-void main() { oColor = vColor; }
-)";
 }  // namespace
 
 GlLineRenderer::GlLineRenderer() = default;
@@ -52,7 +47,7 @@ GlLineRenderer::~GlLineRenderer() {
 
 bool GlLineRenderer::Init(std::string* error) {
     if (program_) return true;
-    program_ = GlBuildProgram(kVertex, kFragment, error);
+    program_ = GlBuildProgram(kVertex, kGlVertexColorFragment, error);
     if (!program_) return false;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     glGenVertexArrays(1, &vao_);

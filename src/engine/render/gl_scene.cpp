@@ -47,10 +47,10 @@ bool HasVisibleRenderer(const Entity& e) {
     return false;
 }
 
-void CollectShapes(World& w, ShapeList& out) {
+void CollectShapes(World& w, ShapeList& out, const HiddenEntities* hidden) {
     out.Clear();
     for (Entity* e : w.entities()) {
-        if (!e->IsAlive() || !e->activeInHierarchy()) continue;
+        if (!e->IsAlive() || !e->activeInHierarchy() || (hidden && hidden->count(e))) continue;
         for (auto& c : e->components()) {
             auto* r = dynamic_cast<Renderer*>(c.get());
             if (!r || !r->IsAlive() || !r->enabled()) continue;
@@ -60,7 +60,7 @@ void CollectShapes(World& w, ShapeList& out) {
             out.Add(k, model, r->DrawColor(), stretch);
         }
     }
-    CollectColliderShapes(w, out);
+    CollectColliderShapes(w, out, hidden);
 }
 
 SceneView MakeSceneView(const Camera& c) {
@@ -78,56 +78,7 @@ SceneView MakeSceneView(const Camera& c) {
     return v;
 }
 
-#ifdef IH_HAVE_GL
-
-namespace {
-
-// Lit per vertex: the shapes are flat-faced or smooth, and a software rasteriser spends its
-// time per fragment.
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec4 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iM0;
-layout(location = 3) in vec4 iM1;
-layout(location = 4) in vec4 iM2;
-layout(location = 5) in vec4 iM3;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in float iStretch;
-uniform mat4 uViewProj;
-uniform vec3 uSun;
-uniform vec3 uSky;
-uniform vec3 uEye;
-uniform float uFogEnd;
-out vec4 vColor;
-void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos.xyz + vec3(0.0, aPos.w * iStretch, 0.0), 1.0);
-    // m = R * S: the inverse transpose is m * S^-2, with S^2 the squared column lengths.
-    mat3 r = mat3(m);
-    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
-    vec3 n = normalize(r * (aNormal / max(s2, vec3(1e-12))));
-    float sun = max(dot(n, -uSun), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = iColor.rgb * (0.30 + 0.15 * sky + 0.65 * sun);
-    float fog = clamp(distance(w.xyz, uEye) / uFogEnd, 0.0, 1.0);
-    vColor = vec4(mix(lit, uSky, fog * fog * 0.6), iColor.a);
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 oColor;
-void main() { oColor = vColor; }
-)";
-
-constexpr int kInstanceFloats = 21;  // mat4, colour, stretch
-
-// Outside the view when the bounding sphere lies wholly behind one clip plane.
-bool Outside(const glm::mat4& vp, const glm::mat4& model, float stretch) {
-    const Vec3 c(model[3]);
-    const float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1])), sz = glm::length(Vec3(model[2]));
-    const float r = 0.5f * std::sqrt(sx * sx + sy * sy * (1 + 2 * stretch) * (1 + 2 * stretch) + sz * sz);
+bool SphereOutsideView(const glm::mat4& vp, const Vec3& c, float r) {
     const glm::mat4 t = glm::transpose(vp);
     const Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (const Vec4& p : planes) {
@@ -137,11 +88,101 @@ bool Outside(const glm::mat4& vp, const glm::mat4& model, float stretch) {
     return false;
 }
 
+const char* const kGlSceneLighting = R"(
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uEye;
+uniform float uFogEnd;
+vec3 SceneNormal(mat4 m, vec3 n) {
+    // m = R * S: the inverse transpose is m * S^-2, with S^2 the squared column lengths.
+    mat3 r = mat3(m);
+    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+    return normalize(r * (n / max(s2, vec3(1e-12))));
+}
+vec4 SceneLight(vec3 n, vec3 w, vec4 c, float emit, float flash) {
+    float sun = max(dot(n, -uSun), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 lit = mix(c.rgb * (0.30 + 0.15 * sky + 0.65 * sun), c.rgb, emit);
+    lit = mix(lit, vec3(1.0), flash * 0.8);
+    float fog = clamp(distance(w, uEye) / uFogEnd, 0.0, 1.0);
+    return vec4(mix(lit, uSky, fog * fog * 0.6), c.a);
+}
+)";
+
+#ifdef IH_HAVE_GL
+
+namespace {
+
+// Lit per vertex: the shapes are flat-faced or smooth, and a software rasteriser spends its
+// time per fragment.
+const std::string kVertex = std::string(R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in float iStretch;
+uniform mat4 uViewProj;
+out vec4 vColor;
+)") + kGlSceneLighting + R"(
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos.xyz + vec3(0.0, aPos.w * iStretch, 0.0), 1.0);
+    vColor = SceneLight(SceneNormal(m, aNormal), w.xyz, iColor, 0.0, 0.0);
+    gl_Position = uViewProj * w;
+}
+)";
+
+constexpr int kInstanceFloats = 21;  // mat4, colour, stretch
+
+// The bounding sphere of a shape instance.
+bool Outside(const glm::mat4& vp, const glm::mat4& model, float stretch) {
+    const Vec3 c(model[3]);
+    const float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1])), sz = glm::length(Vec3(model[2]));
+    const float r = 0.5f * std::sqrt(sx * sx + sy * sy * (1 + 2 * stretch) * (1 + 2 * stretch) + sz * sz);
+    return SphereOutsideView(vp, c, r);
+}
+
 }  // namespace
 
+void GlScenePass::Find(unsigned p) {
+    program = p;
+    viewProj = glGetUniformLocation(p, "uViewProj");
+    sun = glGetUniformLocation(p, "uSun");
+    sky = glGetUniformLocation(p, "uSky");
+    eye = glGetUniformLocation(p, "uEye");
+    fogEnd = glGetUniformLocation(p, "uFogEnd");
+}
+
+void GlScenePass::Begin(const SceneView& v) const {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    // The view flips Z (engine forward is +Z): seen through it, outward faces wind clockwise.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glUseProgram(program);
+    const glm::mat4 vp = v.viewProj();
+    glUniformMatrix4fv(viewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniform3f(sun, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
+    glUniform3f(sky, v.sky.r, v.sky.g, v.sky.b);
+    glUniform3f(eye, v.eye.x, v.eye.y, v.eye.z);
+    glUniform1f(fogEnd, 600.f);
+}
+
+void GlScenePass::End() {
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
 struct GlSceneRenderer::Gl {
-    GLuint program = 0;
-    GLint uViewProj = -1, uSun = -1, uSky = -1, uEye = -1, uFogEnd = -1;
+    GlScenePass pass;
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
         GLsizei indexCount = 0;
@@ -158,21 +199,16 @@ GlSceneRenderer::~GlSceneRenderer() {
         GLuint b[3] = {m.vbo, m.ibo, m.instances};
         glDeleteBuffers(3, b);
     }
-    glDeleteProgram(gl_->program);
+    glDeleteProgram(gl_->pass.program);
     delete gl_;
 }
 
 bool GlSceneRenderer::Init(std::string* error) {
     if (gl_) return true;
-    const GLuint p = GlBuildProgram(kVertex, kFragment, error);
+    const GLuint p = GlBuildProgram(kVertex.c_str(), kGlVertexColorFragment, error);
     if (!p) return false;
     gl_ = new Gl;
-    gl_->program = p;
-    gl_->uViewProj = glGetUniformLocation(p, "uViewProj");
-    gl_->uSun = glGetUniformLocation(p, "uSun");
-    gl_->uSky = glGetUniformLocation(p, "uSky");
-    gl_->uEye = glGetUniformLocation(p, "uEye");
-    gl_->uFogEnd = glGetUniformLocation(p, "uFogEnd");
+    gl_->pass.Find(p);
     for (int k = 0; k < int(ShapeMeshKind::Count); ++k) {
         const ShapeMesh mesh = MakeShapeMesh(ShapeMeshKind(k));
         auto& m = gl_->meshes[k];
@@ -213,21 +249,8 @@ void GlSceneRenderer::Draw(const SceneView& v, const ShapeList& shapes) {
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!gl_) return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    // The view flips Z (engine forward is +Z): seen through it, outward faces wind clockwise.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glUseProgram(gl_->program);
+    gl_->pass.Begin(v);
     const glm::mat4 vp = v.viewProj();
-    glUniformMatrix4fv(gl_->uViewProj, 1, GL_FALSE, &vp[0][0]);
-    glUniform3f(gl_->uSun, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
-    glUniform3f(gl_->uSky, v.sky.r, v.sky.g, v.sky.b);
-    glUniform3f(gl_->uEye, v.eye.x, v.eye.y, v.eye.z);
-    glUniform1f(gl_->uFogEnd, 600.f);
     for (int k = 0; k < int(ShapeMeshKind::Count); ++k) {
         // Nearest first: the depth test then skips most hidden fragments.
         order_.clear();
@@ -262,10 +285,7 @@ void GlSceneRenderer::Draw(const SceneView& v, const ShapeList& shapes) {
         ++drawCalls_;
         drawn_ += count;
     }
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
+    GlScenePass::End();
 }
 
 #else

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,10 +44,12 @@ struct ShapeList {
 ShapeMeshKind RendererInstance(const Renderer& r, glm::mat4& model, float& stretch);
 // Every visible renderer of the world's active entities, then every enabled solid collider on
 // an active entity without a renderer, in a default colour by tag and layer (ground grey,
-// players blue, enemies red); `out` is cleared first.
-void CollectShapes(World& w, ShapeList& out);
+// players blue, enemies red); `out` is cleared first. Entities in `hidden` (those a model
+// stands for) draw no shapes.
+using HiddenEntities = std::unordered_set<const Entity*>;
+void CollectShapes(World& w, ShapeList& out, const HiddenEntities* hidden = nullptr);
 // The collider half of CollectShapes (appends).
-void CollectColliderShapes(World& w, ShapeList& out);
+void CollectColliderShapes(World& w, ShapeList& out, const HiddenEntities* hidden = nullptr);
 // The default colour of an entity drawn from its collider.
 Color DefaultShapeColor(const Entity& e);
 bool HasVisibleRenderer(const Entity& e);
@@ -60,6 +63,22 @@ struct SceneView {
 };
 // The camera's view over its pixel size (the world's screen size).
 SceneView MakeSceneView(const Camera& c);
+// True when the sphere lies wholly behind one of the view's clip planes.
+bool SphereOutsideView(const glm::mat4& viewProj, const Vec3& centre, float radius);
+// GLSL shared by the shapes' and the models' vertex shaders (after their inputs): the uniforms
+// uSun, uSky, uEye, uFogEnd; SceneNormal(m, n), the normal through m = R * S; SceneLight(n, world
+// position, colour, emissive 0..1, flash 0..1), lit by sun and sky, fogged with distance.
+extern const char* const kGlSceneLighting;
+
+// A lit pass over the world (shapes, models): its program's uniforms, found once; Begin sets the
+// depth test, back-face culling and the uniforms for a view; End puts the culling back.
+struct GlScenePass {
+    unsigned program = 0;
+    int viewProj = -1, sun = -1, sky = -1, eye = -1, fogEnd = -1;
+    void Find(unsigned program);
+    void Begin(const SceneView& v) const;
+    static void End();
+};
 
 
 // Needs a current OpenGL 3.3 core context from Init to the destructor.

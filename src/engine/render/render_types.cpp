@@ -2,6 +2,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -13,6 +14,7 @@ void RegisterRenderTypes() {
     Types().Add<Texture>();
     Types().Add<Material>();
     Types().Add<Renderer>();
+    Types().Add<ModelRenderer>();
     Types().Add<ParticleEffect>();
     Types().AddEnum<RenderShape>({{"Box", RenderShape::Box},
                                   {"Sphere", RenderShape::Sphere},

@@ -1,5 +1,6 @@
 // A scene's navigation mesh loaded from a baked file shipped with the content.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,7 +19,9 @@ protected:
     void SetUp() override {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        content = fs::path(testing::TempDir()) / ("nav_content_" + name);
+        // The process id too: other runs of the suite on this machine use the same names.
+        content = fs::path(testing::TempDir()) /
+                  ("nav_content_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(content);
         fs::create_directories(content / "nav");
         NavScene::SetUp();

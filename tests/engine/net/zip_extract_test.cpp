@@ -9,6 +9,7 @@
 #include "engine/net/image_writers.h"
 #include "engine/net/net_test_util.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/zip_writer.h"
 
 namespace ih {
 namespace {
@@ -19,35 +20,8 @@ using test::TempDir;
 using Names = std::vector<std::string>;
 using Set = std::set<std::string>;
 
-struct Entry {
-    std::string name;  // stored raw, exactly as given
-    std::string data;
-    uint32_t unixMode = 0;  // file type and permissions; 0 leaves libzip's default
-    bool store = false;     // no compression
-};
-
-void MakeZip(const fs::path& file, const std::vector<Entry>& entries) {
-    int err = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_TRUE(z) << "zip_open " << err;
-    for (const Entry& e : entries) {
-        zip_int64_t i;
-        if (!e.name.empty() && e.name.back() == '/') {
-            i = zip_dir_add(z, e.name.c_str(), ZIP_FL_ENC_RAW);
-        } else {
-            zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
-            i = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_RAW);
-            if (i < 0) zip_source_free(src);
-        }
-        ASSERT_GE(i, 0) << e.name << ": " << zip_strerror(z);
-        if (e.store) zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
-        if (e.unixMode) {
-            ASSERT_EQ(zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, e.unixMode << 16),
-                      0);
-        }
-    }
-    ASSERT_EQ(zip_close(z), 0) << zip_strerror(z);
-}
+using Entry = fixtures::ZipEntry;
+using fixtures::MakeZip;
 
 std::string Bytes(const std::vector<uint8_t>& v) {
     return {v.begin(), v.end()};

@@ -1,4 +1,4 @@
-#include "engine/kits/analytics_sdk.h"
+#include "engine/sdk/analytics_sdk.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

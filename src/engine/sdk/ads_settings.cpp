@@ -1,4 +1,4 @@
-#include "engine/kits/ads_settings.h"
+#include "engine/sdk/ads_settings.h"
 
 #include <cmath>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/kits/analytics_cli.h"
-#include "engine/kits/analytics_sdk.h"
-#include "engine/kits/sdk_types.h"
+#include "engine/sdk/analytics_cli.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "engine/sdk/sdk_types.h"
 #include "engine/net/net_test_util.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/trace.h"

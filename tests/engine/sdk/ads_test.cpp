@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/kits/ads_wrapper.h"
-#include "engine/kits/sdk_types.h"
-#include "engine/kits/splash_ad.h"
+#include "engine/sdk/ads_wrapper.h"
+#include "engine/sdk/sdk_types.h"
+#include "engine/sdk/splash_ad.h"
 #include "engine/net/net_test_util.h"
 #include "engine/runtime/device.h"
 #include "engine/runtime/trace.h"

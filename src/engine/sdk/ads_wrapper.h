@@ -26,7 +26,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/events.h"
-#include "engine/kits/ads_settings.h"
+#include "engine/sdk/ads_settings.h"
 
 namespace ih {
 

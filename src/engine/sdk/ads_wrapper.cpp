@@ -1,4 +1,4 @@
-#include "engine/kits/ads_wrapper.h"
+#include "engine/sdk/ads_wrapper.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -1,8 +1,8 @@
-#include "engine/kits/sdk_types.h"
+#include "engine/sdk/sdk_types.h"
 
-#include "engine/kits/ads_wrapper.h"
-#include "engine/kits/analytics_sdk.h"
-#include "engine/kits/splash_ad.h"
+#include "engine/sdk/ads_wrapper.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "engine/sdk/splash_ad.h"
 
 namespace ih {
 

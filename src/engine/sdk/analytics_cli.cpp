@@ -1,4 +1,4 @@
-#include "engine/kits/analytics_cli.h"
+#include "engine/sdk/analytics_cli.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "engine/kits/splash_ad.h"
+#include "engine/sdk/splash_ad.h"
 
 #include <cmath>
 
