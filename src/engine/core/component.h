@@ -64,6 +64,8 @@ public:
     template <class T>
     T* GetComponent() const;
     const std::string& name() const;
+    // Its place in the world's creation order: the same in every run of the same session.
+    uint64_t creationOrder() const { return seq_; }
 
 protected:
     Component() = default;

@@ -37,7 +37,8 @@ int AddParticles(const ParticleEffect& fx, float elapsed, ShapeList& out) {
     const Vec3 ls = glm::abs(e.lossyScale());
     const float s = std::clamp(std::max({ls.x, ls.y, ls.z}), 0.05f, 50.f);
     const Vec3 at = e.position();
-    const uint32_t seed = uint32_t(reinterpret_cast<uintptr_t>(&fx) >> 4);
+    // Each copy its own pattern, the same in every run (an address would differ).
+    const uint32_t seed = uint32_t(fx.creationOrder() * 2654435761u);
     const bool flash = d <= 0.5f;
     const int n = flash ? 6 : 16;
     for (int i = 0; i < n; ++i) {
