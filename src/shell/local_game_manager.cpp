@@ -284,10 +284,14 @@ void LocalGameManager::Fail(LevelFailReason reason) {
     ih::log::Info("Fail");
 }
 
-// The revive happens whether or not a video was shown, and does not wait for it to end.
+// The revive is the video's reward: it comes when the video closes watched to its end, and
+// not when it is closed early. With no video ready the player is revived at once.
 void LocalGameManager::OnWacthVideo() {
     if (levelFail != LevelFailReason::healthDown) return;
-    if (CustomAdsManager::isRewardedVideoLoaded()) CustomAdsManager::ShowRewardedVideo();
+    if (CustomAdsManager::isRewardedVideoLoaded()) {
+        DrovanAdsHelperClass::ShowRewardedVideo(ih::Callback<>::Bind(this, &LocalGameManager::revivePlayer));
+        return;
+    }
     revivePlayer();
 }
 

@@ -34,10 +34,10 @@ protected:
     // A gameplay scene with n scenarios (and a main menu), keys stored first, then loaded and
     // started (one frame).
     void Start(int n, std::map<std::string, int> keys = {}, bool analytics = true,
-               const std::string& extra = "") {
+               const std::string& extra = "", ojson settings = shelltest::DefaultSettings()) {
         game.reset();  // one run at a time
         game = std::make_unique<Game>(std::vector<std::pair<std::string, std::string>>{
-            {"GamePlayWithBike", GameplayScene(n, analytics, extra)}, {"MainMenu", kMainMenu}});
+            {"GamePlayWithBike", GameplayScene(n, analytics, extra)}, {"MainMenu", kMainMenu}}, settings);
         for (auto& [k, v] : keys) game->prefs->SetInt(k, v);
         game->prefs->Save();
         game->Load("GamePlayWithBike");
@@ -325,10 +325,30 @@ TEST_F(Session, WatchingAfterTimeUpDoesNothingAfterHealthDownItRevivesTheEagle) 
     auto shows = AdShows(mark);
     ASSERT_EQ(shows.size(), 1u);
     EXPECT_EQ(shows[0]["unit"], "rewarded");
-    EXPECT_EQ(jet->currentHealh, 100);  // at once, not when the video ends
+    EXPECT_EQ(jet->currentHealh, -3) << "the revive is the video's reward";
+    game->RunFor(1.1);  // the video shows for 1 s and is watched to its end
+    EXPECT_EQ(jet->currentHealh, 100);
     EXPECT_EQ(ActivePanels(), std::vector<std::string>{"HUD"});
     EXPECT_EQ(game->timeScale(), 1.0f);
     EXPECT_EQ(game->Sounds("SoundManager/Effects", mark).back(), "oneshot:buttonSound");
+}
+
+TEST_F(Session, ARewardedVideoClosedEarlyGivesNoRevive) {
+    ojson settings = shelltest::DefaultSettings();
+    settings["ads"]["network"]["rewarded"]["watchToReward"] = false;
+    Start(3, {}, true, "", settings);
+    auto* jet =
+        ironhawk::PlayerManager::instance->currentPlayer->GetComponent<ironhawk::JetController>();
+    ASSERT_TRUE(jet);
+    jet->currentHealh = -3;
+    LoadRewarded();
+    gm().Fail(LevelFailReason::healthDown);
+    const size_t mark = game->Mark();
+    gm().OnWacthVideo();
+    ASSERT_EQ(AdShows(mark).size(), 1u);
+    game->RunFor(2);
+    EXPECT_EQ(jet->currentHealh, -3);
+    EXPECT_EQ(ActivePanels(), std::vector<std::string>{"RewardedVideo"}) << "the offer stays";
 }
 
 // The robot form is the shooter kit's character together with its animator; a character
