@@ -34,16 +34,6 @@ void LaunchRockets(bench::GameplayWorld& game, ih::Entity* eagle) {
     }
 }
 
-void RunFrames(benchmark::State& state, bench::GameplayWorld& game) {
-    const long before = g_allocations.load();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        game.world->RunFrame(1 / 60.f);
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
-}
-
 void BM_EagleFrame(benchmark::State& state) {
     const bool flying = state.range(0) != 0;
     bench::GameplayWorld game("flight", true);
@@ -57,7 +47,7 @@ void BM_EagleFrame(benchmark::State& state) {
         pm->EnableActiveController(false);
     }
     game.Frames(60 * 10);  // past the scenario's start: steady play
-    RunFrames(state, game);
+    bench::SteadyFrames(state, game, g_allocations);
     if (flying) {
         state.counters["projectiles"] = double(game.world->FindObjectsOfType<ih::LauncherProjectile>().size());
         state.counters["height"] = eagle->position().y;

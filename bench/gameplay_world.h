@@ -6,11 +6,14 @@
 #include "app/all_types.h"
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -71,5 +74,17 @@ struct GameplayWorld {
         for (int i = 0; i < n; ++i) world->RunFrame(1 / 60.f);
     }
 };
+
+// The timed frames, with the heap allocations they made per frame (read from the program's
+// allocation counter) as a counter.
+inline void SteadyFrames(benchmark::State& state, GameplayWorld& game, const std::atomic<long>& allocations) {
+    const long before = allocations.load();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        game.world->RunFrame(1 / 60.f);
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(allocations.load() - before) / double(frames);
+}
 
 }  // namespace bench

@@ -34,16 +34,6 @@ namespace {
 
 void Run(bench::GameplayWorld& game, float seconds) { game.Frames(int(seconds * 60)); }
 
-// The timed frames, with the heap allocations they made per frame as a counter.
-void SteadyFrames(benchmark::State& state, bench::GameplayWorld& game) {
-    const long before = g_allocations.load();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        game.world->RunFrame(1 / 60.f);
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
-}
 
 struct GuardsGame : bench::GameplayWorld {
     explicit GuardsGame(int guards) : GameplayWorld("scenario") {
@@ -69,7 +59,7 @@ struct GuardsGame : bench::GameplayWorld {
 
 void BM_GuardsFrame(benchmark::State& state) {
     GuardsGame game(int(state.range(0)));
-    SteadyFrames(state, game);
+    bench::SteadyFrames(state, game, g_allocations);
     // That they really patrol: guards walking to a waypoint, and their agents in the crowd.
     int walking = 0, agents = 0;
     for (auto* g : game.world->FindObjectsOfType<ironhawk::HEnemy>()) {
@@ -211,7 +201,7 @@ struct CityGame : bench::GameplayWorld {
 
 void BM_CityLifeFrame(benchmark::State& state) {
     CityGame game(200, 20, 30);
-    SteadyFrames(state, game);
+    bench::SteadyFrames(state, game, g_allocations);
     int walkers = 0, onMesh = 0, cars = 0, npcs = 0;
     for (auto* w : game.world->FindObjectsOfType<ironhawk::CityWalker>()) {
         ++walkers;

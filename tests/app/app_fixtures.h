@@ -3,8 +3,11 @@
 // what reaches it.
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,16 @@ struct TempContent {
     void Write(const std::string& rel, const std::string& text) const {
         fs::create_directories((content() / rel).parent_path());
         std::ofstream(content() / rel) << text;
+    }
+    // A host over this content and data folder (a test failure when it cannot be made).
+    std::unique_ptr<Host> MakeHost() const {
+        HostOptions o;
+        o.content = content();
+        o.data = data();
+        std::vector<std::string> errors;
+        auto h = Host::Create(o, errors);
+        EXPECT_TRUE(h) << (errors.empty() ? "" : errors[0]);
+        return h;
     }
 };
 

@@ -34,12 +34,8 @@ protected:
         tmp.Write("scenes/First.json", kFirst);
     }
     std::unique_ptr<Host> Make() {
-        HostOptions o;
-        o.content = tmp.content();
-        o.data = tmp.data();
+        auto h = tmp.MakeHost();
         std::vector<std::string> errors;
-        auto h = Host::Create(o, errors);
-        EXPECT_TRUE(h) << (errors.empty() ? "" : errors[0]);
         if (h) {
             EXPECT_TRUE(h->scenes().LoadNow("First", errors));
         }

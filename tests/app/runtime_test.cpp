@@ -26,15 +26,7 @@ protected:
         tmp.Write("scenes/First.json", kFirst);
         tmp.Write("scenes/Second.json", kSecond);
     }
-    std::unique_ptr<Host> Make() {
-        HostOptions o;
-        o.content = tmp.content();
-        o.data = tmp.data();
-        std::vector<std::string> errors;
-        auto h = Host::Create(o, errors);
-        EXPECT_TRUE(h) << (errors.empty() ? "" : errors[0]);
-        return h;
-    }
+    std::unique_ptr<Host> Make() { return tmp.MakeHost(); }
     std::vector<std::string> Events(Host& h, const std::string& ev) {
         std::vector<std::string> out;
         for (auto& l : h.trace().lines())

@@ -15,12 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/child_process.h"
 #include "fixtures/scene_levels.h"
+#include "fixtures/trace_walk.h"
 
 namespace {
 
@@ -29,54 +29,8 @@ using json = nlohmann::json;
 
 const std::string kSource = IH_SOURCE_DIR;
 
-bool Matches(const json& line, const json& pattern) {
-    for (auto it = pattern.begin(); it != pattern.end(); ++it)
-        if (!line.contains(it.key()) || line[it.key()] != it.value()) return false;
-    return true;
-}
-
-// Trace lines matched in order.
-class Walk {
-public:
-    explicit Walk(const std::vector<json>& lines) : lines_(lines) {}
-    const json& Next(const json& pattern) {
-        for (; at_ < lines_.size(); ++at_)
-            if (Matches(lines_[at_], pattern)) return lines_[at_++];
-        ADD_FAILURE() << "no line " << pattern.dump() << " in order";
-        static const json none = json::object();
-        return none;
-    }
-    // The next log line whose message begins with `prefix`.
-    const json& NextLog(const std::string& prefix) {
-        for (; at_ < lines_.size(); ++at_)
-            if (lines_[at_]["ev"] == "log" &&
-                lines_[at_]["msg"].get<std::string>().rfind(prefix, 0) == 0)
-                return lines_[at_++];
-        ADD_FAILURE() << "no log line beginning \"" << prefix << "\" in order";
-        static const json none = {{"msg", ""}};
-        return none;
-    }
-    // Lines matching from here until the first match of `until`.
-    size_t CountBefore(const json& pattern, const json& until) const {
-        size_t n = 0;
-        for (size_t i = at_; i < lines_.size() && !Matches(lines_[i], until); ++i)
-            n += Matches(lines_[i], pattern);
-        return n;
-    }
-
-    size_t CountPrefixBefore(const std::string& prefix, const json& until) const {
-        size_t n = 0;
-        for (size_t i = at_; i < lines_.size() && !Matches(lines_[i], until); ++i)
-            n += lines_[i]["ev"] == "log" &&
-                 lines_[i]["msg"].get<std::string>().rfind(prefix, 0) == 0;
-        return n;
-    }
-
-private:
-    const std::vector<json>& lines_;
-    size_t at_ = 0;
-};
-
+using fixtures::Matches;
+using fixtures::Walk;
 using fixtures::LevelIndex;
 
 struct Level {
@@ -95,15 +49,10 @@ struct Level {
             {"run", "--content", kSource + "/content", "--scene", "GamePlayWithBike", "--script",
              kSource + "/tests/e2e/" + script, "--data", d, "--trace", "-", "--log-level", "off"});
         EXPECT_EQ(r.exit, 0) << r.err;
-        std::istringstream in(r.out);
-        for (std::string s; std::getline(in, s);) lines.push_back(json::parse(s));
+        lines = fixtures::ParseTrace(r.out);
     }
     ~Level() { fs::remove_all(data); }
-    size_t Count(const json& pattern) const {
-        size_t n = 0;
-        for (const json& l : lines) n += Matches(l, pattern);
-        return n;
-    }
+    size_t Count(const json& pattern) const { return fixtures::Count(lines, pattern); }
     void NoErrors() const {
         for (const json& l : lines)
             EXPECT_FALSE(Matches(l, {{"ev", "log"}, {"level", "error"}})) << l.dump();
