@@ -250,6 +250,7 @@ void LookAtField(World& w, const Input& in, FieldView& out) {
     std::stable_sort(out.things.begin(), out.things.end(),
                      [](const SeenThing& a, const SeenThing& b) { return a.distance < b.distance; });
 
+    out.objectiveTitle = ShownText(w, "Canvas/ObjectivePanel/Heading");
     out.objective = ShownText(w, "Canvas/ObjectivePanel/Objective");
     out.clock = ShownText(w, "Canvas/HUD/Clock");
 }

@@ -57,7 +57,8 @@ struct FieldView {
     Vec3 cameraForward{0, 0, 1};
     Vec2 screenSize{1280, 720};
     std::vector<SeenThing> things;  // minimap markers and on-screen targets, nearest first
-    std::string objective;          // the objective panel's text while it shows ("" otherwise)
+    std::string objectiveTitle;     // the objective panel's heading while it shows ("" otherwise)
+    std::string objective;          // its line under the heading
     std::string clock;              // the mission clock's text while it shows
     float gameTime = 0;
 

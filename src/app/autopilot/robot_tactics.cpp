@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/autopilot/player_hands.h"
 #include "engine/core/world.h"
@@ -43,6 +44,8 @@ float RobotTactics::Uniform() {
 void RobotTactics::Begin() {
     rng_ = seed_;
     known_.clear();
+    capture_ = false;
+    started_ = false;
     targetId_ = 0;
     path_.clear();
     pathGoal_ = Vec3(1e9f);
@@ -58,9 +61,11 @@ void RobotTactics::Begin() {
 }
 
 void RobotTactics::Remember(const FieldView& v) {
+    if (v.objectiveTitle.find("Capture") != std::string::npos) capture_ = true;
     for (const SeenThing& t : v.things) {
         if (t.kind == ThingKind::Prop) continue;
-        if (!t.objective && !(t.hostile && t.distance < 30)) continue;
+        // The city's gunmen can't hurt the robot and don't count: only the level's targets.
+        if (!t.objective) continue;
         Known& k = known_[t.id];
         k.position = t.position;
         k.kind = t.kind;
@@ -77,14 +82,13 @@ void RobotTactics::Remember(const FieldView& v) {
     }
 }
 
-// Checkpoints first (the clock runs), then the enemies the level is about, then witnesses,
-// then anyone shooting nearby. The current target is kept while it lasts.
+// Checkpoints first (the clock runs), then the enemies the level is about, then witnesses
+// when the objective asks for captures. The current target is kept while it lasts.
 const RobotTactics::Known* RobotTactics::Pick(const FieldView& v, uint64_t* id) {
-    auto rank = [](const Known& k) {
+    auto rank = [this](const Known& k) {
         if (k.kind == ThingKind::ReachPoint) return 0;
         if (k.objective && k.hostile) return 1;
-        if (k.objective && k.kind == ThingKind::Civilian) return 2;
-        if (k.hostile) return 3;
+        if (k.objective && k.kind == ThingKind::Civilian) return capture_ ? 2 : 9;
         return 9;
     };
     const Known* best = nullptr;
@@ -165,11 +169,13 @@ void RobotTactics::LookAlong(const FieldView& v, PlayerHands& hands, const Vec3&
 }
 
 bool RobotTactics::InSight(World& w, const FieldView& v, const Vec3& point, float distance) const {
-    auto hit = Linecast(w, v.cameraPosition, point, LayerMask::kDefault, QueryTriggers::Ignore);
-    if (!hit) return true;
-    // The line may hit the target's own model, or the robot in front of the camera.
-    return hit->distance > glm::length(point - v.cameraPosition) - 1.2f || Flat(hit->point, v.position) < 0.8f ||
-           distance < 2;
+    if (distance < 2) return true;
+    // The camera's line and the gun's line (from the robot's chest) must both be clear.
+    auto clear = [&](const Vec3& from) {
+        auto hit = Linecast(w, from, point, LayerMask::kDefault, QueryTriggers::Ignore);
+        return !hit || hit->distance > glm::length(point - from) - 1.2f || Flat(hit->point, v.position) < 0.8f;
+    };
+    return clear(v.cameraPosition) && clear(v.position + Vec3(0, 1.4f, 0));
 }
 
 void RobotTactics::Fire(PlayerHands& hands, bool on) {
@@ -190,9 +196,24 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
     if (id != targetId_) {
         targetId_ = id;
         path_.clear();
+        hitlessFor_ = repositionLeft_ = 0;
+        targetHealth_ = 1;
     }
     sincePunch_ += dt;
 
+    // The level's targets appear with the objective: wait for it (or a few seconds) before
+    // the first look round.
+    if (!v.objective.empty()) started_ = true;
+    if (!started_ && v.gameTime > 8) started_ = true;
+    if (!started_) {
+        status_ = "wait for the objective";
+        Fire(hands, false);
+        Stick(v, hands, {}, 0);
+        hands.Axis("H1", 0);
+        hands.Axis("V1", 0);
+        lastPos_ = v.position;
+        return;
+    }
     if (scanLeft_ > 0 && !(k && k->kind == ThingKind::ReachPoint)) {
         // Looking round: a full turn of the camera, standing.
         scanLeft_ -= dt;
@@ -259,7 +280,7 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         const bool sight = seen && seen->onScreen && InSight(w, v, at, dist);
         const float off = AimAt(v, hands, at, dt);
         if (dist > kFireRange || !sight) {
-            status_ = "close in";
+            status_ = sight ? "close in" : "close in (hidden)";
             Fire(hands, false);
             Sprint(hands, dist > 25);
             WalkTo(w, v, hands, at, 2, dt);
@@ -267,11 +288,25 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         } else {
             status_ = "fight";
             Sprint(hands, false);
-            // Keep moving sideways while hurt: standing still is standing in the guns.
+            if (seen && seen->health01 < targetHealth_ - 1e-4f) hitlessFor_ = 0;
+            if (seen) targetHealth_ = seen->health01;
+            if (firing_) hitlessFor_ += dt;
+            if (hitlessFor_ > 2.5f) {
+                hitlessFor_ = 0;
+                repositionLeft_ = 1.5f;
+                side_ = -side_;
+            }
             strafeClock_ += dt;
-            if (v.health01 < 0.5f) {
-                const float side = std::fmod(strafeClock_, 3.f) < 1.5f ? 1.f : -1.f;
-                Stick(v, hands, glm::cross(Vec3(0, 1, 0), at - v.position) * side, 0.6f);
+            const Vec3 toward = at - v.position, across = glm::cross(Vec3(0, 1, 0), toward);
+            if (repositionLeft_ > 0) {
+                // Round whatever takes the shots, and a little nearer.
+                repositionLeft_ -= dt;
+                status_ = "fight (step round)";
+                Stick(v, hands, glm::normalize(across) * side_ + glm::normalize(toward) * 0.5f, 1);
+            } else if (v.health01 < 0.5f) {
+                // Keep moving sideways while hurt: standing still is standing in the guns.
+                const float s = std::fmod(strafeClock_, 3.f) < 1.5f ? 1.f : -1.f;
+                Stick(v, hands, across * s, 0.6f);
             } else if (dist > 30) {
                 WalkTo(w, v, hands, at, 25, dt);
             } else {
