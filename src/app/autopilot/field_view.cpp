@@ -44,8 +44,9 @@ float Yaw(const Vec3& f) {
 
 float Frac(float cur, float max) { return max > 0 ? std::clamp(cur / max, 0.f, 1.f) : 1.f; }
 
-// The middle of the entity's solid colliders: where a shot at its model lands.
-Vec3 Middle(const Entity& e) {
+// The middle of the entity's solid colliders (where a shot at its model lands) and their
+// half size.
+Vec3 Middle(const Entity& e, Vec3* extents) {
     bool any = false;
     Vec3 lo{1e30f}, hi{-1e30f};
     for (auto& c : e.components())
@@ -55,7 +56,11 @@ Vec3 Middle(const Entity& e) {
             hi = glm::max(hi, b.center + b.extents);
             any = true;
         }
-    if (!any) return e.position() + Vec3(0, 1, 0);
+    if (!any) {
+        *extents = Vec3(0.4f, 1, 0.4f);
+        return e.position() + Vec3(0, 1, 0);
+    }
+    *extents = (hi - lo) * 0.5f;
     return (lo + hi) * 0.5f;
 }
 
@@ -221,7 +226,7 @@ void LookAtField(World& w, const Input& in, FieldView& out) {
         }
 
         SeenThing t;
-        t.position = known ? Middle(*e) : e->position();
+        t.position = known ? Middle(*e, &t.extents) : e->position();
         t.distance = glm::length(t.position - out.position);
         t.kind = look.kind;
         t.hostile = look.hostile;
@@ -264,6 +269,15 @@ bool FindWay(World& w, const Vec3& from, const Vec3& to, std::vector<Vec3>& corn
     if (!mesh->FindPath(from, to, path)) return false;
     corners.assign(path.begin(), path.end());
     return !corners.empty();
+}
+
+std::optional<Vec3> GroundPoint(World& w, const Vec3& near, float radius) {
+    NavSystem* nav = NavSystem::Of(w);
+    NavMesh* mesh = nav ? nav->mesh() : nullptr;
+    if (!mesh) return std::nullopt;
+    auto p = mesh->SamplePosition(near, radius);
+    if (!p) return std::nullopt;
+    return Vec3(*p);
 }
 
 float TurnTowards(const Vec3& at, float fromYaw, const Vec3& to) {

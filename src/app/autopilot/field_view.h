@@ -33,7 +33,8 @@ enum class ThingKind {
 };
 
 struct SeenThing {
-    Vec3 position{0};
+    Vec3 position{0};        // the middle of its model
+    Vec3 extents{0.4f, 1, 0.4f};  // half its model's size
     Vec2 screen{0};          // pixels, origin bottom left (valid when onScreen)
     bool onScreen = false;   // in front of the camera and inside the picture
     bool onMinimap = false;  // a visible marker inside the minimap's square
@@ -73,6 +74,9 @@ void LookAtField(World& w, const Input& in, FieldView& out);
 // The way over the scene's navigation mesh: path corners from `from` to `to` (the nearest
 // reachable point when `to` can't be reached). False without a mesh or with an end off it.
 bool FindWay(World& w, const Vec3& from, const Vec3& to, std::vector<Vec3>& corners);
+
+// The nearest point of the navigation mesh within `radius` (ground plane) of `near`.
+std::optional<Vec3> GroundPoint(World& w, const Vec3& near, float radius);
 
 // Degrees to turn from `fromYaw` to face `to` from `at`, in -180..180 (positive: right).
 float TurnTowards(const Vec3& at, float fromYaw, const Vec3& to);

@@ -130,11 +130,20 @@ bool RobotTactics::WalkTo(World& w, const FieldView& v, PlayerHands& hands, cons
     if (pathAge_ > 0.5f || Flat(pathGoal_, to) > 1.5f || path_.empty()) {
         pathAge_ = 0;
         pathGoal_ = to;
-        if (!FindWay(w, v.position, to, path_)) path_ = {to};
+        // Off the mesh (a car on a kerb, a point in the air): the way to the mesh below it.
+        if (!FindWay(w, v.position, to, path_)) {
+            auto ground = GroundPoint(w, to, 10);
+            if (!ground || !FindWay(w, v.position, *ground, path_)) path_.clear();
+        }
     }
     while (path_.size() > 1 && Flat(path_.front(), v.position) < 0.7f) path_.erase(path_.begin());
-    Vec3 next = path_.empty() ? to : path_.front();
-    if (Flat(next, v.position) < 0.3f) next = to;
+    if (path_.empty()) {
+        // No way there: stand rather than walk off the city.
+        Stick(v, hands, {}, 0);
+        return false;
+    }
+    Vec3 next = path_.front();
+    if (Flat(next, v.position) < 0.3f) next = path_.back();
     // Stuck against something: jump it, then try a side step.
     const float moved = Flat(v.position, lastPos_);
     stuckFor_ = moved < 0.5f * dt ? stuckFor_ + dt : 0;
@@ -168,12 +177,14 @@ void RobotTactics::LookAlong(const FieldView& v, PlayerHands& hands, const Vec3&
     AimAt(v, hands, at, dt);
 }
 
-bool RobotTactics::InSight(World& w, const FieldView& v, const Vec3& point, float distance) const {
-    if (distance < 2) return true;
-    // The camera's line and the gun's line (from the robot's chest) must both be clear.
+bool RobotTactics::InSight(World& w, const FieldView& v, const SeenThing& t) const {
+    if (t.distance < 2) return true;
+    // The camera's line and the gun's line (from the robot's chest) must both be clear up to
+    // the target's model.
+    const float skin = std::max({t.extents.x, t.extents.z, 0.4f}) + 0.5f;
     auto clear = [&](const Vec3& from) {
-        auto hit = Linecast(w, from, point, LayerMask::kDefault, QueryTriggers::Ignore);
-        return !hit || hit->distance > glm::length(point - from) - 1.2f || Flat(hit->point, v.position) < 0.8f;
+        auto hit = Linecast(w, from, t.position, LayerMask::kDefault, QueryTriggers::Ignore);
+        return !hit || hit->distance > glm::length(t.position - from) - skin || Flat(hit->point, v.position) < 0.8f;
     };
     return clear(v.cameraPosition) && clear(v.position + Vec3(0, 1.4f, 0));
 }
@@ -234,7 +245,8 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         if (!haveWander_ || wanderAge_ > 12 || Flat(wander_, v.position) < 3) {
             if (haveWander_) scanLeft_ = 3.5f;
             const float a = Uniform() * 6.2831853f, r = 25 + 20 * Uniform();
-            wander_ = v.position + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            const Vec3 guess = v.position + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            wander_ = GroundPoint(w, guess, 15).value_or(v.position);
             haveWander_ = true;
             wanderAge_ = 0;
             path_.clear();
@@ -277,33 +289,41 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
             }
         }
     } else {
-        const bool sight = seen && seen->onScreen && InSight(w, v, at, dist);
+        const bool sight = seen && seen->onScreen && InSight(w, v, *seen);
         const float off = AimAt(v, hands, at, dt);
-        if (dist > kFireRange || !sight) {
+        const Vec3 toward = at - v.position, across = glm::cross(Vec3(0, 1, 0), toward);
+        const bool still = Flat(v.position, lastPos_) < 0.5f * dt;
+        if (sight && seen && seen->health01 < targetHealth_ - 1e-4f) hitlessFor_ = 0;
+        if (seen) targetHealth_ = seen->health01;
+        // Hidden and not getting anywhere, or firing without the bar going down: something
+        // stands in between.
+        if (!sight && still) hitlessFor_ += dt * 2;
+        if (sight && firing_) hitlessFor_ += dt;
+        if (hitlessFor_ > 2.5f) {
+            hitlessFor_ = 0;
+            repositionLeft_ = 1.5f;
+            side_ = -side_;
+        }
+        if (repositionLeft_ > 0) {
+            // Round whatever is in the way: sideways, nearer when far, back when close.
+            repositionLeft_ -= dt;
+            status_ = "step round";
+            Sprint(hands, false);
+            const float in = dist > 6 ? 0.5f : -0.5f;
+            Stick(v, hands, glm::normalize(across) * side_ + glm::normalize(toward) * in, 1);
+            const float size = std::atan2(0.35f, std::max(dist, 0.5f)) * kDeg;
+            Fire(hands, sight && off < std::max(size, 0.4f));
+        } else if (dist > kFireRange || !sight) {
             status_ = sight ? "close in" : "close in (hidden)";
             Fire(hands, false);
             Sprint(hands, dist > 25);
-            WalkTo(w, v, hands, at, 2, dt);
+            WalkTo(w, v, hands, at, sight ? 2 : 0.8f, dt);
             if (dist > kFireRange * 1.2f || !seen) LookAlong(v, hands, (path_.empty() ? at : path_.front()) - v.position, dt);
         } else {
             status_ = "fight";
             Sprint(hands, false);
-            if (seen && seen->health01 < targetHealth_ - 1e-4f) hitlessFor_ = 0;
-            if (seen) targetHealth_ = seen->health01;
-            if (firing_) hitlessFor_ += dt;
-            if (hitlessFor_ > 2.5f) {
-                hitlessFor_ = 0;
-                repositionLeft_ = 1.5f;
-                side_ = -side_;
-            }
             strafeClock_ += dt;
-            const Vec3 toward = at - v.position, across = glm::cross(Vec3(0, 1, 0), toward);
-            if (repositionLeft_ > 0) {
-                // Round whatever takes the shots, and a little nearer.
-                repositionLeft_ -= dt;
-                status_ = "fight (step round)";
-                Stick(v, hands, glm::normalize(across) * side_ + glm::normalize(toward) * 0.5f, 1);
-            } else if (v.health01 < 0.5f) {
+            if (v.health01 < 0.5f) {
                 // Keep moving sideways while hurt: standing still is standing in the guns.
                 const float s = std::fmod(strafeClock_, 3.f) < 1.5f ? 1.f : -1.f;
                 Stick(v, hands, across * s, 0.6f);

@@ -46,7 +46,7 @@ private:
     // Right stick toward a world point; returns the angle still off, in degrees.
     float AimAt(const FieldView& v, PlayerHands& hands, const Vec3& point, float dt);
     void LookAlong(const FieldView& v, PlayerHands& hands, const Vec3& dir, float dt);
-    bool InSight(World& w, const FieldView& v, const Vec3& point, float distance) const;
+    bool InSight(World& w, const FieldView& v, const SeenThing& t) const;
     void Stick(const FieldView& v, PlayerHands& hands, Vec3 worldDir, float amount);
     void Fire(PlayerHands& hands, bool on);
     void Sprint(PlayerHands& hands, bool on);
