@@ -189,6 +189,16 @@ const SeenThing* FieldView::Nearest(std::optional<ThingKind> kind, bool hostileO
     return nullptr;
 }
 
+std::optional<Vec2> FieldView::Project(const Vec3& p) const {
+    const Vec3 local = glm::inverse(cameraRotation) * (p - cameraPosition);
+    if (local.z < 0.3f) return std::nullopt;
+    const float t = std::tan(cameraFov * 0.5f / 57.29578f) * local.z;
+    const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 16.f / 9;
+    const float sx = local.x / (t * aspect), sy = local.y / t;
+    if (std::abs(sx) > 1 || std::abs(sy) > 1) return std::nullopt;
+    return Vec2((sx + 1) * 0.5f * screenSize.x, (sy + 1) * 0.5f * screenSize.y);
+}
+
 void LookAtField(World& w, const Input& in, FieldView& out) {
     out.form = PlayerForm::None;
     out.health01 = 0;
@@ -201,6 +211,8 @@ void LookAtField(World& w, const Input& in, FieldView& out) {
     if (cam) {
         out.cameraPosition = cam->entity()->position();
         out.cameraForward = cam->entity()->forward();
+        out.cameraRotation = cam->entity()->rotation();
+        out.cameraFov = cam->fieldOfView;
     }
     MinimapMap* map = nullptr;
     for (MinimapMap* m : w.FindObjectsOfType<MinimapMap>())

@@ -56,6 +56,8 @@ struct FieldView {
     float health01 = 0;
     Vec3 cameraPosition{0};
     Vec3 cameraForward{0, 0, 1};
+    Quat cameraRotation{1, 0, 0, 0};
+    float cameraFov = 60;  // vertical, degrees
     Vec2 screenSize{1280, 720};
     std::vector<SeenThing> things;  // minimap markers and on-screen targets, nearest first
     std::string objectiveTitle;     // the objective panel's heading while it shows ("" otherwise)
@@ -64,6 +66,9 @@ struct FieldView {
     float gameTime = 0;
 
     const SeenThing* Find(uint64_t id) const;
+    // Where a world point falls on the screen, when it is in front of the camera and inside
+    // the picture.
+    std::optional<Vec2> Project(const Vec3& world) const;
     // The nearest thing of a kind (any kind when nullopt), hostile only when asked.
     const SeenThing* Nearest(std::optional<ThingKind> kind, bool hostileOnly = false) const;
 };

@@ -29,6 +29,12 @@ float Wrap(float a) {
 }
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// How far off the crosshair may be and still put the shot on the target's model, in degrees.
+float Tolerance(const SeenThing* t, float dist) {
+    const float r = t ? std::clamp(std::min({t->extents.x, t->extents.y, t->extents.z}) * 0.8f, 0.3f, 2.f) : 0.35f;
+    return std::max(std::atan2(r, std::max(dist, 0.5f)) * kDeg, 0.4f);
+}
+
 }  // namespace
 
 RobotTactics::RobotTactics(uint64_t seed) : seed_(seed), rng_(seed) {}
@@ -73,12 +79,18 @@ void RobotTactics::Remember(const FieldView& v) {
         k.objective = t.objective;
         k.seenAt = v.gameTime;
     }
-    // What should be in view where it was and isn't is gone (fallen, captured, passed).
+    // A thing missing from where the screen shows its last place has fallen, given up or
+    // moved on; one missing where the robot stands has moved on: look round from there.
     for (auto it = known_.begin(); it != known_.end();) {
-        const bool seen = v.Find(it->first) != nullptr;
+        if (v.Find(it->first)) {
+            ++it;
+            continue;
+        }
         const float d = Flat(it->second.position, v.position);
-        const bool gone = !seen && (d < 6 || (d < 40 && v.gameTime - it->second.seenAt > 20));
-        it = gone ? known_.erase(it) : std::next(it);
+        const bool there = d < 6;
+        const bool shown = d < 150 && v.Project(it->second.position).has_value();
+        if (there && it->first == targetId_ && v.gameTime - it->second.seenAt > 1) scanLeft_ = 3.5f;
+        it = (there || shown) ? known_.erase(it) : std::next(it);
     }
 }
 
@@ -293,6 +305,9 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         const float off = AimAt(v, hands, at, dt);
         const Vec3 toward = at - v.position, across = glm::cross(Vec3(0, 1, 0), toward);
         const bool still = Flat(v.position, lastPos_) < 0.5f * dt;
+        // Cars are big: they can be hit from farther.
+        const bool big = seen && std::min(seen->extents.x, seen->extents.z) > 0.8f;
+        const float range = big ? kFireRange * 1.5f : kFireRange;
         if (sight && seen && seen->health01 < targetHealth_ - 1e-4f) hitlessFor_ = 0;
         if (seen) targetHealth_ = seen->health01;
         // Hidden and not getting anywhere, or firing without the bar going down: something
@@ -311,14 +326,13 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
             Sprint(hands, false);
             const float in = dist > 6 ? 0.5f : -0.5f;
             Stick(v, hands, glm::normalize(across) * side_ + glm::normalize(toward) * in, 1);
-            const float size = std::atan2(0.35f, std::max(dist, 0.5f)) * kDeg;
-            Fire(hands, sight && off < std::max(size, 0.4f));
-        } else if (dist > kFireRange || !sight) {
+            Fire(hands, sight && off < Tolerance(seen, dist));
+        } else if (dist > range || !sight) {
             status_ = sight ? "close in" : "close in (hidden)";
             Fire(hands, false);
             Sprint(hands, dist > 25);
             WalkTo(w, v, hands, at, sight ? 2 : 0.8f, dt);
-            if (dist > kFireRange * 1.2f || !seen) LookAlong(v, hands, (path_.empty() ? at : path_.front()) - v.position, dt);
+            if (dist > range * 1.2f || !seen) LookAlong(v, hands, (path_.empty() ? at : path_.front()) - v.position, dt);
         } else {
             status_ = "fight";
             Sprint(hands, false);
@@ -332,8 +346,7 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
             } else {
                 Stick(v, hands, {}, 0);
             }
-            const float size = std::atan2(0.35f, std::max(dist, 0.5f)) * kDeg;
-            Fire(hands, off < std::max(size, 0.4f));
+            Fire(hands, off < Tolerance(seen, dist));
         }
     }
     lastPos_ = v.position;
