@@ -6,7 +6,7 @@
 #include "app/autopilot/autopilot_command.h"
 #include "app/commands.h"
 #include "app/content_folder.h"
-#include "app/play_command.h"
+#include "app/window/command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Ironhawk: a police robot in an open city, headless runs, a window and tools"};
