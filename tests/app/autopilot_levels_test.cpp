@@ -64,7 +64,6 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed) {
         pilot.Frame(dt);
         w.RunFrame(dt);
         ++r.frames;
-
         if (Showing(w, "Canvas/LevelComplete") || Showing(w, "Canvas/LevelCompleteVideo") || Showing(w, "Canvas/RateUs")) {
             r.won = true;
             break;
