@@ -122,4 +122,14 @@ const LevelRow kLevels[] = {
 INSTANTIATE_TEST_SUITE_P(Ground, AutopilotLevels, ::testing::ValuesIn(kLevels),
                          [](const auto& info) { return std::to_string(info.param.index) + info.param.name; });
 
+// Played as the eagle: the robot transforms, looks round, stands off beyond the guns and fires.
+const LevelRow kAirLevels[] = {
+    {"Battleships", 1, 150},
+    {"Convoy", 7, 120},
+    {"Mechs", 8, 90},
+};
+
+INSTANTIATE_TEST_SUITE_P(Air, AutopilotLevels, ::testing::ValuesIn(kAirLevels),
+                         [](const auto& info) { return std::to_string(info.param.index) + info.param.name; });
+
 }  // namespace

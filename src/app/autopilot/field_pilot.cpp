@@ -6,17 +6,20 @@
 
 namespace ih {
 
-FieldPilot::FieldPilot(World& w, PlayerHands& hands, uint64_t seed) : w_(w), hands_(hands), seed_(seed), robot_(seed) {}
+FieldPilot::FieldPilot(World& w, PlayerHands& hands, uint64_t seed) : w_(w), hands_(hands), seed_(seed), robot_(seed), eagle_(w) {}
 
 void FieldPilot::BeginLevel() {
     hands_.ReleaseAll();
     robot_.Begin();
+    eagle_.BeginLevel();
     lastForm_ = PlayerForm::None;
     sinceSwitch_ = 0;
     mode_ = "begin";
 }
 
-std::string FieldPilot::status() const { return mode_ + ": " + robot_.status(); }
+std::string FieldPilot::status() const {
+    return mode_ + ": " + (mode_ == "eagle" ? eagle_.Status() : robot_.status());
+}
 
 void FieldPilot::Frame(float dt) {
     Input* in = w_.GetSystem<Input>();
@@ -29,8 +32,12 @@ void FieldPilot::Frame(float dt) {
     }
     sinceSwitch_ += dt;
 
-    // AIR HOOK (h/air): the eagle's and the hover eagle's tactics take the level here when
-    // they want it, before the ground tactics below.
+    // The air tactics take the level when it needs them, before the ground tactics.
+    if (eagle_.Wants(view_)) {
+        mode_ = "eagle";
+        eagle_.Frame(view_, hands_, dt);
+        return;
+    }
 
     switch (view_.form) {
     case PlayerForm::Robot:

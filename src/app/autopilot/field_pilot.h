@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/autopilot/eagle_tactics.h"
 #include "app/autopilot/field_view.h"
 #include "app/autopilot/robot_tactics.h"
 
@@ -31,6 +32,7 @@ private:
     uint64_t seed_;
     FieldView view_;
     RobotTactics robot_;
+    EagleTactics eagle_;
     PlayerForm lastForm_ = PlayerForm::None;
     float sinceSwitch_ = 0;
     std::string mode_;
