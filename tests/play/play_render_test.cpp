@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/host.h"
-#include "app/play_png.h"
+#include "app/window/png.h"
 #include "play_png_read.h"
 #include "engine/core/world.h"
 #include "engine/core/content.h"

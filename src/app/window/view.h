@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/play_hud.h"
-#include "app/play_overlay.h"
-#include "app/play_ui.h"
+#include "app/window/hud.h"
+#include "app/window/overlay.h"
+#include "app/window/ui.h"
 #include "engine/render/gl_lines.h"
 #include "engine/render/gl_models.h"
 #include "engine/render/gl_scene.h"

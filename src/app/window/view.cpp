@@ -1,10 +1,10 @@
-#include "app/play_view.h"
+#include "app/window/view.h"
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
-#include "app/play_input.h"
-#include "app/play_window.h"
+#include "app/window/input.h"
+#include "app/window/window.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"

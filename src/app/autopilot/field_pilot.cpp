@@ -1,0 +1,64 @@
+#include "app/autopilot/field_pilot.h"
+
+#include "app/autopilot/player_hands.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+
+namespace ih {
+
+FieldPilot::FieldPilot(World& w, PlayerHands& hands, uint64_t seed) : w_(w), hands_(hands), seed_(seed), robot_(seed), eagle_(w) {}
+
+void FieldPilot::BeginLevel() {
+    hands_.ReleaseAll();
+    robot_.Begin();
+    eagle_.BeginLevel();
+    lastForm_ = PlayerForm::None;
+    sinceSwitch_ = 0;
+    mode_ = "begin";
+}
+
+std::string FieldPilot::status() const {
+    return mode_ + ": " + (mode_ == "eagle" ? eagle_.Status() : robot_.status());
+}
+
+void FieldPilot::Frame(float dt) {
+    Input* in = w_.GetSystem<Input>();
+    if (!in) return;
+    LookAtField(w_, *in, view_);
+    if (view_.form != lastForm_) {
+        hands_.ReleaseAll();  // a new form has new controls
+        lastForm_ = view_.form;
+        sinceSwitch_ = 0;
+    }
+    sinceSwitch_ += dt;
+
+    // The air tactics take the level when it needs them, before the ground tactics.
+    if (eagle_.Wants(view_)) {
+        mode_ = "eagle";
+        eagle_.Frame(view_, hands_, dt);
+        return;
+    }
+
+    switch (view_.form) {
+    case PlayerForm::Robot:
+        mode_ = "robot";
+        robot_.Frame(w_, view_, hands_, dt);
+        break;
+    case PlayerForm::Eagle:
+    case PlayerForm::Motorbike:
+    case PlayerForm::FlyingBike:
+        // On foot is how the ground levels are played: back to the robot.
+        mode_ = "back to the robot";
+        if (sinceSwitch_ > 1.0f && !hands_.busy()) {
+            hands_.Press(view_.form == PlayerForm::Eagle ? "T" : "X");
+            sinceSwitch_ = 0;
+        }
+        break;
+    case PlayerForm::HoverEagle:
+    case PlayerForm::None:
+        mode_ = "waiting";  // a video, a panel, or no player yet
+        break;
+    }
+}
+
+}  // namespace ih
