@@ -184,6 +184,7 @@ void EagleTactics::BeginLevel() {
     target_ = 0;
     spotAge_ = 1e9f;
     badFor_ = noPrimaryFor_ = 0;
+    forUnreachable_ = false;
     transformWait_ = 1e9f;
     scanned_ = 0;
     haveOrigin_ = false;
@@ -200,7 +201,7 @@ bool EagleTactics::Wants(const FieldView& v) const {
         if (!t.hostile) continue;
         if (Primary(t.kind)) return wanted_ = true;
         // A few path queries a frame at most: each target is asked about once a level.
-        if (looked++ < 3 && Unreachable(v, t)) return wanted_ = true;
+        if (looked++ < 3 && Unreachable(v, t)) return wanted_ = forUnreachable_ = true;
     }
     return false;
 }
@@ -212,9 +213,10 @@ const Remembered* EagleTactics::PickTarget(const FieldView& v) {
     const float now = v.gameTime;
     const Remembered* best = nullptr;
     float bestDist = 1e30f;
-    // With no ship, gun, truck or mech in mind for a while (the convoy's road empty) the
-    // others are fought too.
-    const bool any = noPrimaryFor_ > 10;
+    // With no ship, gun, truck or mech in mind for a while (the convoy's road empty), or none
+    // at all this level (the eagle came for a target out of the robot's reach), the others
+    // are fought too.
+    const bool any = noPrimaryFor_ > 10 || forUnreachable_;
     for (const Remembered& r : memory_.all()) {
         if (!r.hostile || !(Primary(r.kind) || any)) continue;
         const float d = glm::length(memory_.Predict(r, now) - v.position);

@@ -83,6 +83,7 @@ private:
     float spotAge_ = 1e9f;
     float badFor_ = 0;            // seconds the hold spot has been bad
     float noPrimaryFor_ = 0;      // seconds without a ship, gun, truck, mech or anti-aircraft model
+    mutable bool forUnreachable_ = false;  // wanted for a target out of the robot's reach
     float transformWait_ = 1e9f;  // seconds since the last transform press
     float scanned_ = 0;           // degrees turned in this scan
     float lastYaw_ = 0;
