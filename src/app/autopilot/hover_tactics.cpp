@@ -43,6 +43,7 @@ void HoverTactics::BeginLevel() {
     lift_ = 0.49f;
     sinceBomb_ = 1e9f;
     lastTime_ = -1;
+    descending_ = turning_ = false;
 }
 
 const Remembered* HoverTactics::PickTarget(const FieldView& v) {
@@ -67,13 +68,16 @@ const SeenThing* HoverTactics::Pad(const FieldView& v) const {
     return nullptr;
 }
 
-// The right stick lifts along the eagle's up against its weight: a spring toward the wanted
-// height, damped by the climb rate, round the stick that balances it (learnt as it goes).
-void HoverTactics::HoldHeight(const FieldView& v, float wanted, float dt) {
-    const float err = std::clamp(wanted - v.position.y, -6.0f, 6.0f);
+// The right stick lifts along the eagle's up against its weight: the climb rate is steered
+// round the stick that balances the weight, learnt as it goes.
+void HoverTactics::Climb(const FieldView&, float rate, float dt) {
+    const float err = rate - vel_.y;
     lift_ = std::clamp(lift_ + err * 0.02f * dt, 0.2f, 0.9f);
-    const float stick = std::clamp(lift_ + err * 0.06f - vel_.y * 0.12f, -1.0f, 1.0f);
-    controls_.Stick("V1", stick);
+    controls_.Stick("V1", std::clamp(lift_ + err * 0.15f, -1.0f, 1.0f));
+}
+
+void HoverTactics::HoldHeight(const FieldView& v, float wanted, float dt) {
+    Climb(v, std::clamp((wanted - v.position.y) * 0.8f, -2.5f, 5.0f), dt);
 }
 
 // Turns to `at` and flies to it at no more than `speedCap`, stopping within `stopRadius`.
@@ -88,11 +92,11 @@ void HoverTactics::FlyOver(const FieldView& v, const Vec3& at, float speedCap, f
     Vec3 fwd{v.forward.x, 0, v.forward.z};
     fwd = Flat(fwd) > 1e-3f ? fwd / Flat(fwd) : Vec3(0, 0, 1);
     const float speed = glm::dot(Vec3(vel_.x, 0, vel_.z), fwd);
-    const bool near = flat_ < 15;
+    const bool near = flat_ < stopRadius + 12;
     float wanted = 0, steer = 0;
     if (flat_ < stopRadius) {
         // There: stop.
-    } else if (std::abs(ahead) > (near ? 8.0f : 30.0f) || (near && std::abs(ahead) > 4 && Flat(vel_) < 0.6f)) {
+    } else if (std::abs(ahead) > (near ? (turning_ ? 4.0f : 10.0f) : 30.0f)) {
         steer = ahead > 0 ? 1.0f : -1.0f;
         if (!near) wanted = speedCap * 0.5f;
     } else if (near && sinceTurn_ < 1.5f) {
@@ -101,7 +105,8 @@ void HoverTactics::FlyOver(const FieldView& v, const Vec3& at, float speedCap, f
         wanted = std::clamp((flat_ - stopRadius) * 0.4f + 0.3f, 0.0f, speedCap);
         if (!near && std::abs(ahead) > 6) steer = ahead > 0 ? 1.0f : -1.0f;
     }
-    sinceTurn_ = steer != 0 ? 0 : sinceTurn_ + dt;
+    turning_ = steer != 0;
+    sinceTurn_ = turning_ ? 0 : sinceTurn_ + dt;
     float stick = 0;
     if (speed < wanted - 0.3f) stick = 1;
     else if (speed > wanted + 0.4f) stick = -1;  // tilts back: the lift brakes it
@@ -119,12 +124,15 @@ void HoverTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
     sinceBomb_ += dt;
     memory_.Update(v);
     const float now = v.gameTime;
-    if (lastTime_ >= 0 && now - lastTime_ > 1e-4f) {
+    // The body moves on physics steps, not every frame: measured over a few steps.
+    if (lastTime_ < 0) {
+        lastPos_ = v.position;
+        lastYaw_ = v.yawDegrees;
+        lastTime_ = now;
+    } else if (now - lastTime_ >= 0.06f) {
         const float step = now - lastTime_;
         vel_ = (v.position - lastPos_) / step;
         yawRate_ = Wrap180(v.yawDegrees - lastYaw_) / step;
-    }
-    if (lastTime_ < 0 || now - lastTime_ > 1e-4f) {
         lastPos_ = v.position;
         lastYaw_ = v.yawDegrees;
         lastTime_ = now;
@@ -137,10 +145,10 @@ void HoverTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
         phase_ = Phase::Bomb;
         const bool far = Flat(t->position - v.position) > 12;
         HoldHeight(v, far ? cruise : t->position.y + kBombHeight, dt);
-        FlyOver(v, t->position, far ? 6.0f : 2.5f, 2.0f, dt);
+        FlyOver(v, t->position, far ? 6.0f : 3.0f, 4.0f, dt);
         const float speed = Flat(vel_);
-        // The blast reaches 20 m: a bomb within a few metres of the target is enough.
-        if (flat_ < 5 && speed < 3 && sinceBomb_ > kBombEvery && v.position.y > t->position.y + 3) {
+        // The blast reaches 20 m: a bomb a few metres off the target is enough.
+        if (flat_ < 7 && speed < 3 && sinceBomb_ > kBombEvery && v.position.y > t->position.y + 3) {
             hands.Press("B");
             sinceBomb_ = 0;
             ++bombs_;
@@ -150,12 +158,13 @@ void HoverTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
         FlyOver(v, pad->position, 4.0f, 0.8f, dt);
         const float speed = Flat(vel_);
         const float above = v.position.y - pad->position.y;
-        if (flat_ > 2.5f || speed > 1) {
-            HoldHeight(v, std::max(cruise, pad->position.y + 6), dt);
+        // Down once over it and slow; a drift while going down is steered out, not climbed.
+        if (!descending_) descending_ = flat_ < 2.5f && speed < 1;
+        else if (flat_ > 4.5f || speed > 2.5f) descending_ = false;
+        if (!descending_) {
+            HoldHeight(v, flat_ > 15 ? cruise : pad->position.y + 6, dt);
         } else if (above > 0.5f) {
-            // Straight down at a walking pace.
-            const float stick = std::clamp(lift_ - (vel_.y + 1.2f) * 0.12f, -1.0f, 1.0f);
-            controls_.Stick("V1", stick);
+            Climb(v, above > 3 ? -2.0f : -0.8f, dt);  // straight down, slow at the end
         } else {
             controls_.Stick("V1", 0);  // down: rest on the pad
         }

@@ -28,6 +28,7 @@ private:
 
     const Remembered* PickTarget(const FieldView& v);
     const SeenThing* Pad(const FieldView& v) const;
+    void Climb(const FieldView& v, float rate, float dt);
     void HoldHeight(const FieldView& v, float wanted, float dt);
     void FlyOver(const FieldView& v, const Vec3& at, float speedCap, float stopRadius, float dt);
 
@@ -39,6 +40,8 @@ private:
     float lift_ = 0.49f;        // the right stick that balances the weight, learnt as it flies
     float sinceBomb_ = 1e9f;
     float sinceTurn_ = 0;       // seconds since the left stick last turned it
+    bool turning_ = false;
+    bool descending_ = false;   // onto the pad
     float flat_ = 0;            // to what it flies over, for the status line
     Vec3 lastPos_{0}, vel_{0};
     float lastYaw_ = 0, yawRate_ = 0;
