@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,11 +61,23 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed) {
     FieldPilot pilot(w, hands, seed);
     pilot.BeginLevel();
     const float dt = 1.f / 60;
+    // IH_AUTOPILOT_WATCH=1 prints what the pilot sees and does once a second.
+    const bool watch = std::getenv("IH_AUTOPILOT_WATCH") != nullptr;
     while (w.time().time < row.budget) {
         hands.BeforeFrame();
         pilot.Frame(dt);
         w.RunFrame(dt);
         ++r.frames;
+        if (watch && r.frames % 60 == 0) {
+            const FieldView& v = pilot.view();
+            std::fprintf(stderr, "t=%.0f form=%d hp=%.2f at (%.1f %.1f %.1f) yaw=%.0f things=%zu | %s\n", w.time().time,
+                         int(v.form), v.health01, v.position.x, v.position.y, v.position.z, v.yawDegrees, v.things.size(),
+                         pilot.status().c_str());
+            for (const SeenThing& t : v.things)
+                std::fprintf(stderr, "   id=%llu kind=%d d=%.1f hp=%.2f %s%s%s\n", (unsigned long long)t.id, int(t.kind),
+                             t.distance, t.health01, t.onScreen ? "screen " : "", t.onMinimap ? "map " : "",
+                             t.objective ? "objective" : "");
+        }
         if (Showing(w, "Canvas/LevelComplete") || Showing(w, "Canvas/LevelCompleteVideo") || Showing(w, "Canvas/RateUs")) {
             r.won = true;
             break;
@@ -74,6 +88,12 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed) {
         }
     }
     r.gameTime = w.time().time;
+    if (watch) {
+        std::map<std::string, int> hits;
+        for (const auto& l : host->trace().lines())
+            if (l["ev"] == "shot" && l.contains("hit")) hits[l["hit"].is_string() ? l["hit"].get<std::string>() : "-"]++;
+        for (const auto& [what, n] : hits) std::fprintf(stderr, "shots at %s: %d\n", what.c_str(), n);
+    }
     r.status = pilot.status();
     return r;
 }
@@ -82,7 +102,8 @@ class AutopilotLevels : public ::testing::TestWithParam<LevelRow> {};
 
 TEST_P(AutopilotLevels, TheLevelIsWonWithinItsBudget) {
     const LevelRow& row = GetParam();
-    const LevelResult r = PlayLevel(row, 1);
+    const char* seedText = std::getenv("IH_AUTOPILOT_SEED");
+    const LevelResult r = PlayLevel(row, seedText ? std::strtoull(seedText, nullptr, 10) : 1);
     std::fprintf(stderr, "level %d %s: %s at %.1f s of game time (%ld frames), last: %s\n", row.index, row.name,
                  r.won ? "won" : r.failed ? "failed" : "not won", r.gameTime, r.frames, r.status.c_str());
     EXPECT_TRUE(r.won) << (r.failed ? "the player went down" : "the budget ran out") << " at " << r.gameTime

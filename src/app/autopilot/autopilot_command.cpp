@@ -20,7 +20,9 @@
 namespace ih {
 class FieldPilot {
 public:
-    FieldPilot(World&, PlayerHands&, uint64_t) {}
+    FieldPilot(World&, PlayerHands&, uint64_t) {
+        std::cerr << "autopilot: no field pilot in this build: the levels are not played" << std::endl;
+    }
     void BeginLevel() {}
     void Frame(float) {}
 };
