@@ -12,13 +12,15 @@ void FieldPilot::BeginLevel() {
     hands_.ReleaseAll();
     robot_.Begin();
     eagle_.BeginLevel();
+    hover_.BeginLevel();
     lastForm_ = PlayerForm::None;
     sinceSwitch_ = 0;
     mode_ = "begin";
 }
 
 std::string FieldPilot::status() const {
-    return mode_ + ": " + (mode_ == "eagle" ? eagle_.Status() : robot_.status());
+    const std::string what = mode_ == "eagle" ? eagle_.Status() : mode_ == "hover eagle" ? hover_.Status() : robot_.status();
+    return mode_ + ": " + what;
 }
 
 void FieldPilot::Frame(float dt) {
@@ -33,6 +35,11 @@ void FieldPilot::Frame(float dt) {
     sinceSwitch_ += dt;
 
     // The air tactics take the level when it needs them, before the ground tactics.
+    if (hover_.Wants(view_)) {
+        mode_ = "hover eagle";
+        hover_.Frame(view_, hands_, dt);
+        return;
+    }
     if (eagle_.Wants(view_)) {
         mode_ = "eagle";
         eagle_.Frame(view_, hands_, dt);
