@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/host.h"
-#include "app/play_view.h"
-#include "app/play_window.h"
+#include "app/window/view.h"
+#include "app/window/window.h"
 #include "engine/core/world.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_textures.h"
