@@ -127,7 +127,7 @@ int EagleTactics::Exposure(const Vec3& p, float margin, float now) const {
 
 Vec3 EagleTactics::StandOff(const Remembered& target, const Vec3& c, const Vec3& from, float now) const {
     const Vec3 away = from - c;
-    const float b0 = Flat(away) > 1e-3f ? std::atan2(away.x, away.z) : 0.0f;
+    const float b0 = (Flat(away) > 1e-3f ? std::atan2(away.x, away.z) : 0.0f) + spotShift_ / kDeg;
     Vec3 best = c + Vec3(0, kMinShotHeight, 0);
     int bestExposure = 1 << 30;
     for (float grow : {1.0f, 1.35f, 1.7f}) {
@@ -183,7 +183,8 @@ void EagleTactics::BeginLevel() {
     phase_ = Phase::Climb;
     target_ = 0;
     spotAge_ = 1e9f;
-    badFor_ = noPrimaryFor_ = 0;
+    badFor_ = noPrimaryFor_ = firingFor_ = spotShift_ = 0;
+    forUnreachable_ = false;
     transformWait_ = 1e9f;
     scanned_ = 0;
     haveOrigin_ = false;
@@ -200,7 +201,7 @@ bool EagleTactics::Wants(const FieldView& v) const {
         if (!t.hostile) continue;
         if (Primary(t.kind)) return wanted_ = true;
         // A few path queries a frame at most: each target is asked about once a level.
-        if (looked++ < 3 && Unreachable(v, t)) return wanted_ = true;
+        if (looked++ < 3 && Unreachable(v, t)) return wanted_ = forUnreachable_ = true;
     }
     return false;
 }
@@ -212,9 +213,10 @@ const Remembered* EagleTactics::PickTarget(const FieldView& v) {
     const float now = v.gameTime;
     const Remembered* best = nullptr;
     float bestDist = 1e30f;
-    // With no ship, gun, truck or mech in mind for a while (the convoy's road empty) the
-    // others are fought too.
-    const bool any = noPrimaryFor_ > 10;
+    // With no ship, gun, truck or mech in mind for a while (the convoy's road empty), or none
+    // at all this level (the eagle came for a target out of the robot's reach), the others
+    // are fought too.
+    const bool any = noPrimaryFor_ > 10 || forUnreachable_;
     for (const Remembered& r : memory_.all()) {
         if (!r.hostile || !(Primary(r.kind) || any)) continue;
         const float d = glm::length(memory_.Predict(r, now) - v.position);
@@ -225,7 +227,7 @@ const Remembered* EagleTactics::PickTarget(const FieldView& v) {
     }
     if (best) {
         target_ = best->id;
-        badFor_ = 0;
+        badFor_ = firingFor_ = spotShift_ = 0;
         phase_ = GoodSpot(*best, memory_.Predict(*best, now), v.position, 0, now) ? Phase::Hold : Phase::Reposition;
         spotAge_ = 1e9f;
     }
@@ -364,15 +366,14 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
     spotAge_ += dt;
     memory_.Update(v);
     const float now = v.gameTime;
-    if (lastTime_ >= 0 && now - lastTime_ > 1e-4f) {
-        vel_ = (v.position - lastPos_) / (now - lastTime_);
-        scanned_ += std::abs(Wrap180(v.yawDegrees - lastYaw_));
-    }
-    if (lastTime_ < 0 || now - lastTime_ > 1e-4f) {
+    // The body moves on physics steps, not every frame: its speed is measured over a few.
+    if (lastTime_ >= 0 && now - lastTime_ >= 0.06f) vel_ = (v.position - lastPos_) / (now - lastTime_);
+    if (lastTime_ < 0 || now - lastTime_ >= 0.06f) {
         lastPos_ = v.position;
         lastTime_ = now;
-        lastYaw_ = v.yawDegrees;
     }
+    scanned_ += std::abs(Wrap180(v.yawDegrees - lastYaw_));
+    lastYaw_ = v.yawDegrees;
     if (v.form != PlayerForm::Eagle) {
         if (v.form == PlayerForm::Robot) Press(hands, "T");
         // Off a bike first: the exit leads back to the robot or the eagle.
@@ -418,7 +419,17 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
     }
     if (phase_ == Phase::Hold) {
         Throttle(false, false);
+        const long before = shotFrames_;
         Aim(v, *t, true);
+        // Firing long at one target that stands: the shots hit something in between. Another
+        // side of it.
+        firingFor_ += shotFrames_ > before ? dt : 0;
+        if (firingFor_ > 12) {
+            firingFor_ = 0;
+            spotShift_ += 100;
+            phase_ = Phase::Reposition;
+            spotAge_ = 1e9f;
+        }
     } else {
         Fly(v, *t, at);
     }
@@ -433,9 +444,11 @@ bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
     }
     if (v.form != PlayerForm::Eagle) return false;
     const float now = v.gameTime;
-    if (lastTime_ >= 0 && now - lastTime_ > 1e-4f) vel_ = (v.position - lastPos_) / (now - lastTime_);
-    lastPos_ = v.position;
-    lastTime_ = now;
+    if (lastTime_ >= 0 && now - lastTime_ >= 0.06f) vel_ = (v.position - lastPos_) / (now - lastTime_);
+    if (lastTime_ < 0 || now - lastTime_ >= 0.06f) {
+        lastPos_ = v.position;
+        lastTime_ = now;
+    }
     controls_.Key("Space", false);
     controls_.Key("G", false);
     const bool high = v.position.y > 10;

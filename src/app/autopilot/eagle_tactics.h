@@ -82,7 +82,10 @@ private:
     Vec3 spot_{0};
     float spotAge_ = 1e9f;
     float badFor_ = 0;            // seconds the hold spot has been bad
+    float firingFor_ = 0;         // seconds fired at this target
+    float spotShift_ = 0;         // degrees round the target to look for a spot from
     float noPrimaryFor_ = 0;      // seconds without a ship, gun, truck, mech or anti-aircraft model
+    mutable bool forUnreachable_ = false;  // wanted for a target out of the robot's reach
     float transformWait_ = 1e9f;  // seconds since the last transform press
     float scanned_ = 0;           // degrees turned in this scan
     float lastYaw_ = 0;

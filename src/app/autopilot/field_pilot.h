@@ -7,6 +7,7 @@
 
 #include "app/autopilot/eagle_tactics.h"
 #include "app/autopilot/field_view.h"
+#include "app/autopilot/hover_tactics.h"
 #include "app/autopilot/robot_tactics.h"
 
 namespace ih {
@@ -33,6 +34,7 @@ private:
     FieldView view_;
     RobotTactics robot_;
     EagleTactics eagle_;
+    HoverTactics hover_;
     PlayerForm lastForm_ = PlayerForm::None;
     float sinceSwitch_ = 0;
     std::string mode_;
