@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/autopilot/autopilot_command.h"
+#include "app/bake_nav.h"
 #include "app/commands.h"
 #include "app/content_folder.h"
 #include "app/window/command.h"
@@ -84,6 +85,12 @@ int main(int argc, char** argv) {
     an->add_option("--data", analyticsData, "persistent data folder");
     an->add_option("verb", analyticsVerb, "list | clear")->required()->check(CLI::IsMember({"list", "clear"}));
 
+    std::string bakeContent = ih::DefaultContentFolder();
+    std::vector<std::string> bakeScenes;
+    auto* bn = app.add_subcommand("bake-nav", "bake each scene's navigation mesh into the file its NavMeshSettings names");
+    bn->add_option("--content", bakeContent, "content folder");
+    bn->add_option("scenes", bakeScenes, "scene names")->required();
+
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {
         const char* x = std::getenv("DISPLAY");
@@ -115,5 +122,6 @@ int main(int argc, char** argv) {
     }
     if (v->parsed()) return ih::ValidateCommand(content);
     if (an->parsed()) return ih::AnalyticsCommand(analyticsData, analyticsVerb);
+    if (bn->parsed()) return ih::BakeNavCommand(bakeContent, bakeScenes);
     return ih::PrefsCommand(data, words);
 }

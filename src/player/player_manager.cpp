@@ -159,6 +159,21 @@ void PlayerManager::TransformToPreviousActiveController() {
     else if (playerState == Player::robot) TransformToRobot(true);
 }
 
+void PlayerManager::HandOverTo(ih::Entity* form, const ih::Entity* at) {
+    if (!form) return;
+    ReportTimeInForm();
+    ih::Entity* old = currentPlayer.get();
+    EnableActiveController(false);
+    if (old && old != form) old->SetActive(false);  // a bike in play
+    DetachMarker();
+    if (at) form->SetPositionAndRotation(at->position(), at->rotation());
+    form->SetActive(true);
+    currentPlayer = form;
+    MarkerUnder(form);
+    if (ih::MinimapMap* map = _MiniMap.get()) map->SetTarget(form);
+    ih::log::Info("PlayerManager: {} takes over as the player", form->name());
+}
+
 // --- Switches without video ----------------------------------------------------------------
 
 void PlayerManager::TransformPlayerwithoutVideo() {

@@ -6,17 +6,22 @@
 
 namespace ih {
 
-FieldPilot::FieldPilot(World& w, PlayerHands& hands, uint64_t seed) : w_(w), hands_(hands), seed_(seed), robot_(seed) {}
+FieldPilot::FieldPilot(World& w, PlayerHands& hands, uint64_t seed) : w_(w), hands_(hands), seed_(seed), robot_(seed), eagle_(w) {}
 
 void FieldPilot::BeginLevel() {
     hands_.ReleaseAll();
     robot_.Begin();
+    eagle_.BeginLevel();
+    hover_.BeginLevel();
     lastForm_ = PlayerForm::None;
     sinceSwitch_ = 0;
     mode_ = "begin";
 }
 
-std::string FieldPilot::status() const { return mode_ + ": " + robot_.status(); }
+std::string FieldPilot::status() const {
+    const std::string what = mode_ == "eagle" ? eagle_.Status() : mode_ == "hover eagle" ? hover_.Status() : robot_.status();
+    return mode_ + ": " + what;
+}
 
 void FieldPilot::Frame(float dt) {
     Input* in = w_.GetSystem<Input>();
@@ -29,8 +34,17 @@ void FieldPilot::Frame(float dt) {
     }
     sinceSwitch_ += dt;
 
-    // AIR HOOK (h/air): the eagle's and the hover eagle's tactics take the level here when
-    // they want it, before the ground tactics below.
+    // The air tactics take the level when it needs them, before the ground tactics.
+    if (hover_.Wants(view_)) {
+        mode_ = "hover eagle";
+        hover_.Frame(view_, hands_, dt);
+        return;
+    }
+    if (eagle_.Wants(view_)) {
+        mode_ = "eagle";
+        eagle_.Frame(view_, hands_, dt);
+        return;
+    }
 
     switch (view_.form) {
     case PlayerForm::Robot:
@@ -38,12 +52,16 @@ void FieldPilot::Frame(float dt) {
         robot_.Frame(w_, view_, hands_, dt);
         break;
     case PlayerForm::Eagle:
+        // On foot is how the ground levels are played: down and back to the robot (a
+        // session after the first starts as the eagle).
+        mode_ = "back to the robot";
+        eagle_.ToRobot(view_, hands_, dt);
+        break;
     case PlayerForm::Motorbike:
     case PlayerForm::FlyingBike:
-        // On foot is how the ground levels are played: back to the robot.
-        mode_ = "back to the robot";
+        mode_ = "off the bike";
         if (sinceSwitch_ > 1.0f && !hands_.busy()) {
-            hands_.Press(view_.form == PlayerForm::Eagle ? "T" : "X");
+            hands_.Press("X");
             sinceSwitch_ = 0;
         }
         break;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/autopilot/eagle_tactics.h"
 #include "app/autopilot/field_view.h"
+#include "app/autopilot/hover_tactics.h"
 #include "app/autopilot/robot_tactics.h"
 
 namespace ih {
@@ -31,6 +33,8 @@ private:
     uint64_t seed_;
     FieldView view_;
     RobotTactics robot_;
+    EagleTactics eagle_;
+    HoverTactics hover_;
     PlayerForm lastForm_ = PlayerForm::None;
     float sinceSwitch_ = 0;
     std::string mode_;

@@ -44,8 +44,9 @@ float Yaw(const Vec3& f) {
 
 float Frac(float cur, float max) { return max > 0 ? std::clamp(cur / max, 0.f, 1.f) : 1.f; }
 
-// The middle of the entity's solid colliders: where a shot at its model lands.
-Vec3 Middle(const Entity& e) {
+// The middle of the entity's solid colliders (where a shot at its model lands) and their
+// half size.
+Vec3 Middle(const Entity& e, Vec3* extents) {
     bool any = false;
     Vec3 lo{1e30f}, hi{-1e30f};
     for (auto& c : e.components())
@@ -55,7 +56,11 @@ Vec3 Middle(const Entity& e) {
             hi = glm::max(hi, b.center + b.extents);
             any = true;
         }
-    if (!any) return e.position() + Vec3(0, 1, 0);
+    if (!any) {
+        *extents = Vec3(0.4f, 1, 0.4f);
+        return e.position() + Vec3(0, 1, 0);
+    }
+    *extents = (hi - lo) * 0.5f;
     return (lo + hi) * 0.5f;
 }
 
@@ -184,6 +189,16 @@ const SeenThing* FieldView::Nearest(std::optional<ThingKind> kind, bool hostileO
     return nullptr;
 }
 
+std::optional<Vec2> FieldView::Project(const Vec3& p) const {
+    const Vec3 local = glm::inverse(cameraRotation) * (p - cameraPosition);
+    if (local.z < 0.3f) return std::nullopt;
+    const float t = std::tan(cameraFov * 0.5f / 57.29578f) * local.z;
+    const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 16.f / 9;
+    const float sx = local.x / (t * aspect), sy = local.y / t;
+    if (std::abs(sx) > 1 || std::abs(sy) > 1) return std::nullopt;
+    return Vec2((sx + 1) * 0.5f * screenSize.x, (sy + 1) * 0.5f * screenSize.y);
+}
+
 void LookAtField(World& w, const Input& in, FieldView& out) {
     out.form = PlayerForm::None;
     out.health01 = 0;
@@ -196,6 +211,8 @@ void LookAtField(World& w, const Input& in, FieldView& out) {
     if (cam) {
         out.cameraPosition = cam->entity()->position();
         out.cameraForward = cam->entity()->forward();
+        out.cameraRotation = cam->entity()->rotation();
+        out.cameraFov = cam->fieldOfView;
     }
     MinimapMap* map = nullptr;
     for (MinimapMap* m : w.FindObjectsOfType<MinimapMap>())
@@ -221,7 +238,7 @@ void LookAtField(World& w, const Input& in, FieldView& out) {
         }
 
         SeenThing t;
-        t.position = known ? Middle(*e) : e->position();
+        t.position = known ? Middle(*e, &t.extents) : e->position();
         t.distance = glm::length(t.position - out.position);
         t.kind = look.kind;
         t.hostile = look.hostile;
@@ -250,6 +267,7 @@ void LookAtField(World& w, const Input& in, FieldView& out) {
     std::stable_sort(out.things.begin(), out.things.end(),
                      [](const SeenThing& a, const SeenThing& b) { return a.distance < b.distance; });
 
+    out.objectiveTitle = ShownText(w, "Canvas/ObjectivePanel/Heading");
     out.objective = ShownText(w, "Canvas/ObjectivePanel/Objective");
     out.clock = ShownText(w, "Canvas/HUD/Clock");
 }
@@ -263,6 +281,15 @@ bool FindWay(World& w, const Vec3& from, const Vec3& to, std::vector<Vec3>& corn
     if (!mesh->FindPath(from, to, path)) return false;
     corners.assign(path.begin(), path.end());
     return !corners.empty();
+}
+
+std::optional<Vec3> GroundPoint(World& w, const Vec3& near, float radius) {
+    NavSystem* nav = NavSystem::Of(w);
+    NavMesh* mesh = nav ? nav->mesh() : nullptr;
+    if (!mesh) return std::nullopt;
+    auto p = mesh->SamplePosition(near, radius);
+    if (!p) return std::nullopt;
+    return Vec3(*p);
 }
 
 float TurnTowards(const Vec3& at, float fromYaw, const Vec3& to) {

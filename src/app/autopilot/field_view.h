@@ -33,7 +33,8 @@ enum class ThingKind {
 };
 
 struct SeenThing {
-    Vec3 position{0};
+    Vec3 position{0};        // the middle of its model
+    Vec3 extents{0.4f, 1, 0.4f};  // half its model's size
     Vec2 screen{0};          // pixels, origin bottom left (valid when onScreen)
     bool onScreen = false;   // in front of the camera and inside the picture
     bool onMinimap = false;  // a visible marker inside the minimap's square
@@ -55,13 +56,19 @@ struct FieldView {
     float health01 = 0;
     Vec3 cameraPosition{0};
     Vec3 cameraForward{0, 0, 1};
+    Quat cameraRotation{1, 0, 0, 0};
+    float cameraFov = 60;  // vertical, degrees
     Vec2 screenSize{1280, 720};
     std::vector<SeenThing> things;  // minimap markers and on-screen targets, nearest first
-    std::string objective;          // the objective panel's text while it shows ("" otherwise)
+    std::string objectiveTitle;     // the objective panel's heading while it shows ("" otherwise)
+    std::string objective;          // its line under the heading
     std::string clock;              // the mission clock's text while it shows
     float gameTime = 0;
 
     const SeenThing* Find(uint64_t id) const;
+    // Where a world point falls on the screen, when it is in front of the camera and inside
+    // the picture.
+    std::optional<Vec2> Project(const Vec3& world) const;
     // The nearest thing of a kind (any kind when nullopt), hostile only when asked.
     const SeenThing* Nearest(std::optional<ThingKind> kind, bool hostileOnly = false) const;
 };
@@ -72,6 +79,9 @@ void LookAtField(World& w, const Input& in, FieldView& out);
 // The way over the scene's navigation mesh: path corners from `from` to `to` (the nearest
 // reachable point when `to` can't be reached). False without a mesh or with an end off it.
 bool FindWay(World& w, const Vec3& from, const Vec3& to, std::vector<Vec3>& corners);
+
+// The nearest point of the navigation mesh within `radius` (ground plane) of `near`.
+std::optional<Vec3> GroundPoint(World& w, const Vec3& near, float radius);
 
 // Degrees to turn from `fromYaw` to face `to` from `at`, in -180..180 (positive: right).
 float TurnTowards(const Vec3& at, float fromYaw, const Vec3& to);

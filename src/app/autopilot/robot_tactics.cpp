@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/autopilot/player_hands.h"
 #include "engine/core/world.h"
@@ -28,6 +29,12 @@ float Wrap(float a) {
 }
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// How far off the crosshair may be and still put the shot on the target's model, in degrees.
+float Tolerance(const SeenThing* t, float dist) {
+    const float r = t ? std::clamp(std::min({t->extents.x, t->extents.y, t->extents.z}) * 0.8f, 0.3f, 2.f) : 0.35f;
+    return std::max(std::atan2(r, std::max(dist, 0.5f)) * kDeg, 0.4f);
+}
+
 }  // namespace
 
 RobotTactics::RobotTactics(uint64_t seed) : seed_(seed), rng_(seed) {}
@@ -43,6 +50,8 @@ float RobotTactics::Uniform() {
 void RobotTactics::Begin() {
     rng_ = seed_;
     known_.clear();
+    capture_ = false;
+    started_ = false;
     targetId_ = 0;
     path_.clear();
     pathGoal_ = Vec3(1e9f);
@@ -58,9 +67,11 @@ void RobotTactics::Begin() {
 }
 
 void RobotTactics::Remember(const FieldView& v) {
+    if (v.objectiveTitle.find("Capture") != std::string::npos) capture_ = true;
     for (const SeenThing& t : v.things) {
         if (t.kind == ThingKind::Prop) continue;
-        if (!t.objective && !(t.hostile && t.distance < 30)) continue;
+        // The city's gunmen can't hurt the robot and don't count: only the level's targets.
+        if (!t.objective) continue;
         Known& k = known_[t.id];
         k.position = t.position;
         k.kind = t.kind;
@@ -68,23 +79,30 @@ void RobotTactics::Remember(const FieldView& v) {
         k.objective = t.objective;
         k.seenAt = v.gameTime;
     }
-    // What should be in view where it was and isn't is gone (fallen, captured, passed).
+    // A thing missing from where the screen shows its last place has fallen, given up or
+    // moved on; one missing where the robot stands has moved on: look round from there.
     for (auto it = known_.begin(); it != known_.end();) {
-        const bool seen = v.Find(it->first) != nullptr;
+        if (v.Find(it->first)) {
+            ++it;
+            continue;
+        }
         const float d = Flat(it->second.position, v.position);
-        const bool gone = !seen && (d < 6 || (d < 40 && v.gameTime - it->second.seenAt > 20));
-        it = gone ? known_.erase(it) : std::next(it);
+        const bool there = d < 6;
+        // Cars are followed to where they were last seen instead.
+        const bool moves = it->second.kind == ThingKind::Car || it->second.kind == ThingKind::Truck;
+        const bool shown = !moves && d < 150 && v.Project(it->second.position).has_value();
+        if (there && it->first == targetId_ && v.gameTime - it->second.seenAt > 1) scanLeft_ = 3.5f;
+        it = (there || shown) ? known_.erase(it) : std::next(it);
     }
 }
 
-// Checkpoints first (the clock runs), then the enemies the level is about, then witnesses,
-// then anyone shooting nearby. The current target is kept while it lasts.
+// Checkpoints first (the clock runs), then the enemies the level is about, then witnesses
+// when the objective asks for captures. The current target is kept while it lasts.
 const RobotTactics::Known* RobotTactics::Pick(const FieldView& v, uint64_t* id) {
-    auto rank = [](const Known& k) {
+    auto rank = [this](const Known& k) {
         if (k.kind == ThingKind::ReachPoint) return 0;
         if (k.objective && k.hostile) return 1;
-        if (k.objective && k.kind == ThingKind::Civilian) return 2;
-        if (k.hostile) return 3;
+        if (k.objective && k.kind == ThingKind::Civilian) return capture_ ? 2 : 9;
         return 9;
     };
     const Known* best = nullptr;
@@ -126,11 +144,20 @@ bool RobotTactics::WalkTo(World& w, const FieldView& v, PlayerHands& hands, cons
     if (pathAge_ > 0.5f || Flat(pathGoal_, to) > 1.5f || path_.empty()) {
         pathAge_ = 0;
         pathGoal_ = to;
-        if (!FindWay(w, v.position, to, path_)) path_ = {to};
+        // Off the mesh (a car on a kerb, a point in the air): the way to the mesh below it.
+        if (!FindWay(w, v.position, to, path_)) {
+            auto ground = GroundPoint(w, to, 10);
+            if (!ground || !FindWay(w, v.position, *ground, path_)) path_.clear();
+        }
     }
     while (path_.size() > 1 && Flat(path_.front(), v.position) < 0.7f) path_.erase(path_.begin());
-    Vec3 next = path_.empty() ? to : path_.front();
-    if (Flat(next, v.position) < 0.3f) next = to;
+    if (path_.empty()) {
+        // No way there: stand rather than walk off the city.
+        Stick(v, hands, {}, 0);
+        return false;
+    }
+    Vec3 next = path_.front();
+    if (Flat(next, v.position) < 0.3f) next = path_.back();
     // Stuck against something: jump it, then try a side step.
     const float moved = Flat(v.position, lastPos_);
     stuckFor_ = moved < 0.5f * dt ? stuckFor_ + dt : 0;
@@ -164,12 +191,16 @@ void RobotTactics::LookAlong(const FieldView& v, PlayerHands& hands, const Vec3&
     AimAt(v, hands, at, dt);
 }
 
-bool RobotTactics::InSight(World& w, const FieldView& v, const Vec3& point, float distance) const {
-    auto hit = Linecast(w, v.cameraPosition, point, LayerMask::kDefault, QueryTriggers::Ignore);
-    if (!hit) return true;
-    // The line may hit the target's own model, or the robot in front of the camera.
-    return hit->distance > glm::length(point - v.cameraPosition) - 1.2f || Flat(hit->point, v.position) < 0.8f ||
-           distance < 2;
+bool RobotTactics::InSight(World& w, const FieldView& v, const SeenThing& t) const {
+    if (t.distance < 2) return true;
+    // The camera's line and the gun's line (from the robot's chest) must both be clear up to
+    // the target's model.
+    const float skin = std::max({t.extents.x, t.extents.z, 0.4f}) + 0.5f;
+    auto clear = [&](const Vec3& from) {
+        auto hit = Linecast(w, from, t.position, LayerMask::kDefault, QueryTriggers::Ignore);
+        return !hit || hit->distance > glm::length(t.position - from) - skin || Flat(hit->point, v.position) < 0.8f;
+    };
+    return clear(v.cameraPosition) && clear(v.position + Vec3(0, 1.4f, 0));
 }
 
 void RobotTactics::Fire(PlayerHands& hands, bool on) {
@@ -190,10 +221,27 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
     if (id != targetId_) {
         targetId_ = id;
         path_.clear();
+        hitlessFor_ = repositionLeft_ = 0;
+        targetHealth_ = 1;
     }
     sincePunch_ += dt;
 
-    if (scanLeft_ > 0 && !(k && k->kind == ThingKind::ReachPoint)) {
+    // The level's targets appear with the objective: wait for it (or a few seconds) before
+    // the first look round.
+    if (!v.objective.empty()) started_ = true;
+    if (!started_ && v.gameTime > 8) started_ = true;
+    if (!started_) {
+        status_ = "wait for the objective";
+        Fire(hands, false);
+        Stick(v, hands, {}, 0);
+        hands.Axis("H1", 0);
+        hands.Axis("V1", 0);
+        lastPos_ = v.position;
+        return;
+    }
+    // A target in sight ends the look round.
+    if (scanLeft_ > 0 && k && v.Find(id) && v.Find(id)->onScreen) scanLeft_ = 0;
+    if (scanLeft_ > 0) {
         // Looking round: a full turn of the camera, standing.
         scanLeft_ -= dt;
         status_ = "look round";
@@ -213,7 +261,8 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         if (!haveWander_ || wanderAge_ > 12 || Flat(wander_, v.position) < 3) {
             if (haveWander_) scanLeft_ = 3.5f;
             const float a = Uniform() * 6.2831853f, r = 25 + 20 * Uniform();
-            wander_ = v.position + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            const Vec3 guess = v.position + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            wander_ = GroundPoint(w, guess, 15).value_or(v.position);
             haveWander_ = true;
             wanderAge_ = 0;
             path_.clear();
@@ -256,29 +305,52 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
             }
         }
     } else {
-        const bool sight = seen && seen->onScreen && InSight(w, v, at, dist);
+        const bool sight = seen && seen->onScreen && InSight(w, v, *seen);
         const float off = AimAt(v, hands, at, dt);
-        if (dist > kFireRange || !sight) {
-            status_ = "close in";
+        const Vec3 toward = at - v.position, across = glm::cross(Vec3(0, 1, 0), toward);
+        const bool still = Flat(v.position, lastPos_) < 0.5f * dt;
+        // Cars are big: they can be hit from farther.
+        const bool big = seen && std::min(seen->extents.x, seen->extents.z) > 0.8f;
+        const float range = big ? kFireRange * 1.5f : kFireRange;
+        if (sight && seen && seen->health01 < targetHealth_ - 1e-4f) hitlessFor_ = 0;
+        if (seen) targetHealth_ = seen->health01;
+        // Hidden and not getting anywhere, or firing without the bar going down: something
+        // stands in between.
+        if (!sight && still) hitlessFor_ += dt * 2;
+        if (sight && firing_) hitlessFor_ += dt;
+        if (hitlessFor_ > 2.5f) {
+            hitlessFor_ = 0;
+            repositionLeft_ = 1.5f;
+            side_ = -side_;
+        }
+        if (repositionLeft_ > 0) {
+            // Round whatever is in the way: sideways, nearer when far, back when close.
+            repositionLeft_ -= dt;
+            status_ = "step round";
+            Sprint(hands, false);
+            const float in = dist > 6 ? 0.5f : -0.5f;
+            Stick(v, hands, glm::normalize(across) * side_ + glm::normalize(toward) * in, 1);
+            Fire(hands, sight && off < Tolerance(seen, dist));
+        } else if (dist > range || !sight) {
+            status_ = sight ? "close in" : "close in (hidden)";
             Fire(hands, false);
             Sprint(hands, dist > 25);
-            WalkTo(w, v, hands, at, 2, dt);
-            if (dist > kFireRange * 1.2f || !seen) LookAlong(v, hands, (path_.empty() ? at : path_.front()) - v.position, dt);
+            WalkTo(w, v, hands, at, sight ? 2 : 0.8f, dt);
+            if (dist > range * 1.2f || !seen) LookAlong(v, hands, (path_.empty() ? at : path_.front()) - v.position, dt);
         } else {
             status_ = "fight";
             Sprint(hands, false);
-            // Keep moving sideways while hurt: standing still is standing in the guns.
             strafeClock_ += dt;
             if (v.health01 < 0.5f) {
-                const float side = std::fmod(strafeClock_, 3.f) < 1.5f ? 1.f : -1.f;
-                Stick(v, hands, glm::cross(Vec3(0, 1, 0), at - v.position) * side, 0.6f);
+                // Keep moving sideways while hurt: standing still is standing in the guns.
+                const float s = std::fmod(strafeClock_, 3.f) < 1.5f ? 1.f : -1.f;
+                Stick(v, hands, across * s, 0.6f);
             } else if (dist > 30) {
                 WalkTo(w, v, hands, at, 25, dt);
             } else {
                 Stick(v, hands, {}, 0);
             }
-            const float size = std::atan2(0.35f, std::max(dist, 0.5f)) * kDeg;
-            Fire(hands, off < std::max(size, 0.4f));
+            Fire(hands, off < Tolerance(seen, dist));
         }
     }
     lastPos_ = v.position;

@@ -46,12 +46,14 @@ private:
     // Right stick toward a world point; returns the angle still off, in degrees.
     float AimAt(const FieldView& v, PlayerHands& hands, const Vec3& point, float dt);
     void LookAlong(const FieldView& v, PlayerHands& hands, const Vec3& dir, float dt);
-    bool InSight(World& w, const FieldView& v, const Vec3& point, float distance) const;
+    bool InSight(World& w, const FieldView& v, const SeenThing& t) const;
     void Stick(const FieldView& v, PlayerHands& hands, Vec3 worldDir, float amount);
     void Fire(PlayerHands& hands, bool on);
     void Sprint(PlayerHands& hands, bool on);
 
     uint64_t seed_;
+    bool capture_ = false;
+    bool started_ = false;  // the objective has shown  // the objective asked for captures: civilians are the targets
     uint64_t rng_;
     std::map<uint64_t, Known> known_;
     uint64_t targetId_ = 0;
@@ -64,6 +66,8 @@ private:
     Vec3 wander_{0};
     bool haveWander_ = false;
     float strafeClock_ = 0;
+    // Shots that don't lower the target's bar hit something in between: move and try again.
+    float hitlessFor_ = 0, targetHealth_ = 1, repositionLeft_ = 0, side_ = 1;
     bool firing_ = false, sprinting_ = false;
     long fireFrames_ = 0;
     std::string status_;

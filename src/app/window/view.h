@@ -12,6 +12,7 @@
 #include "engine/render/gl_models.h"
 #include "engine/render/gl_scene.h"
 #include "engine/render/gl_textures.h"
+#include "engine/render/particle_shapes.h"
 
 namespace ih {
 
@@ -38,7 +39,8 @@ private:
     GlTextureCache textures_;
     UiPainter ui_;
     PlayHud hud_;
-    ShapeList shapes_;
+    ShapeList shapes_, effects_;
+    ParticleTracks tracks_;
     LineList lineList_;
     int lastDrawCalls_ = 0;  // the whole previous frame's, for the readout
 };
