@@ -127,6 +127,7 @@ const LevelRow kAirLevels[] = {
     {"Battleships", 1, 150},
     {"Convoy", 7, 120},
     {"Mechs", 8, 90},
+    {"Rooftops", 9, 120},  // the hover eagle: bombs on the roofs, then down on the helipad
 };
 
 INSTANTIATE_TEST_SUITE_P(Air, AutopilotLevels, ::testing::ValuesIn(kAirLevels),
