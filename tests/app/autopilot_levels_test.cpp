@@ -38,7 +38,9 @@ bool Showing(World& w, const char* path) {
     return e && e->activeInHierarchy();
 }
 
-LevelResult PlayLevel(const LevelRow& row, uint64_t seed) {
+// `letGoEvery` (game seconds, 0: never): every hand is let go that often, as the menu pilot does
+// when a panel comes up.
+LevelResult PlayLevel(const LevelRow& row, uint64_t seed, float letGoEvery = 0) {
     fixtures::TempDir tmp;
     HostOptions o;
     o.content = std::string(IH_SOURCE_DIR) + "/content";
@@ -63,7 +65,12 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed) {
     const float dt = 1.f / 60;
     // IH_AUTOPILOT_WATCH=1 prints what the pilot sees and does once a second.
     const bool watch = std::getenv("IH_AUTOPILOT_WATCH") != nullptr;
+    float nextLetGo = letGoEvery;
     while (w.time().time < row.budget) {
+        if (letGoEvery > 0 && w.time().time >= nextLetGo) {
+            hands.ReleaseAll();
+            nextLetGo += letGoEvery;
+        }
         hands.BeforeFrame();
         pilot.Frame(dt);
         w.RunFrame(dt);
@@ -132,5 +139,15 @@ const LevelRow kAirLevels[] = {
 
 INSTANTIATE_TEST_SUITE_P(Air, AutopilotLevels, ::testing::ValuesIn(kAirLevels),
                          [](const auto& info) { return std::to_string(info.param.index) + info.param.name; });
+
+// Hands let go mid-flight (a panel came and went) take hold again: the eagle still steers,
+// throttles and fires, the hover eagle still lifts.
+TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
+    for (const LevelRow& row : {kAirLevels[2], kAirLevels[3]}) {
+        const LevelResult r = PlayLevel(row, 1, 3.1f);
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
 
 }  // namespace

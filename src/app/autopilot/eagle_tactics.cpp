@@ -63,7 +63,7 @@ void FlightControls::Key(const char* key, bool down) {
             k.want = down;
             return;
         }
-    keys_.push_back({key, down, false});
+    keys_.push_back({key, down});
 }
 
 void FlightControls::Stick(const char* axis, float value) {
@@ -72,21 +72,14 @@ void FlightControls::Stick(const char* axis, float value) {
             a.want = value;
             return;
         }
-    axes_.push_back({axis, value, 0, false});
+    axes_.push_back({axis, value});
 }
 
+// Every frame, not only on a change: the hands may have been let go meanwhile (a panel came up
+// and the menu pilot released everything).
 void FlightControls::Apply(PlayerHands& hands) {
-    for (KeyState& k : keys_)
-        if (k.want != k.down) {
-            hands.Hold(k.key, k.want);
-            k.down = k.want;
-        }
-    for (AxisState& a : axes_)
-        if (!a.known || a.want != a.set) {
-            hands.Axis(a.axis, a.want);
-            a.set = a.want;
-            a.known = true;
-        }
+    for (KeyState& k : keys_) hands.Hold(k.key, k.want);
+    for (AxisState& a : axes_) hands.Axis(a.axis, a.want);
 }
 
 void FlightControls::Release(PlayerHands& hands) {
@@ -434,29 +427,6 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
         Fly(v, *t, at);
     }
     controls_.Apply(hands);
-}
-
-bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
-    transformWait_ += dt;
-    if (v.form == PlayerForm::Robot) {
-        controls_.Release(hands);
-        return true;
-    }
-    if (v.form != PlayerForm::Eagle) return false;
-    const float now = v.gameTime;
-    if (lastTime_ >= 0 && now - lastTime_ >= 0.06f) vel_ = (v.position - lastPos_) / (now - lastTime_);
-    if (lastTime_ < 0 || now - lastTime_ >= 0.06f) {
-        lastPos_ = v.position;
-        lastTime_ = now;
-    }
-    controls_.Key("Space", false);
-    controls_.Key("G", false);
-    const bool high = v.position.y > 10;
-    Throttle(high, false);
-    Steer(v, 0, high ? 28.0f : 0.0f, 0, false);
-    controls_.Apply(hands);
-    if (!high && Flat(vel_) < 3) Press(hands, "T");
-    return false;
 }
 
 std::string EagleTactics::Status() const {
