@@ -83,6 +83,8 @@ private:
     float spotShift_ = 0;         // degrees round the target to look for a spot from
     float noPrimaryFor_ = 0;      // seconds without a ship, gun, truck, mech or anti-aircraft model
     mutable bool forUnreachable_ = false;  // wanted for a target out of the robot's reach
+    bool sawPrimary_ = false;     // a ship, gun, truck or mech has been in mind this level
+    bool mustMove_ = false;       // trying another side: only the new spot will do
     float transformWait_ = 1e9f;  // seconds since the last transform press
     float scanned_ = 0;           // degrees turned in this scan
     float lastYaw_ = 0;
