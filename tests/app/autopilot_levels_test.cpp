@@ -38,9 +38,12 @@ bool Showing(World& w, const char* path) {
     return e && e->activeInHierarchy();
 }
 
-// `letGoEvery` (game seconds, 0: never): every hand is let go that often, as the menu pilot does
-// when a panel comes up.
-LevelResult PlayLevel(const LevelRow& row, uint64_t seed, float letGoEvery = 0) {
+struct PlayOptions {
+    float letGoEvery = 0;  // game seconds (0: never): every hand let go, as when a panel comes up
+    bool farOff = false;   // the session starts as the eagle, taken far out of sight of the level
+};
+
+LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt = {}) {
     fixtures::TempDir tmp;
     HostOptions o;
     o.content = std::string(IH_SOURCE_DIR) + "/content";
@@ -54,6 +57,7 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, float letGoEvery = 0) 
         return r;
     }
     host->prefs().SetInt("CurrentScene", row.index);
+    if (opt.farOff) host->prefs().SetInt("Tu", 1);  // the tutorial done: the eagle starts
     if (!host->scenes().LoadNow("GamePlayWithBike", errors)) {
         ADD_FAILURE() << (errors.empty() ? "no scene" : errors[0]);
         return r;
@@ -65,12 +69,18 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, float letGoEvery = 0) 
     const float dt = 1.f / 60;
     // IH_AUTOPILOT_WATCH=1 prints what the pilot sees and does once a second.
     const bool watch = std::getenv("IH_AUTOPILOT_WATCH") != nullptr;
-    float nextLetGo = letGoEvery;
+    float nextLetGo = opt.letGoEvery;
+    bool moved = false;
     while (w.time().time < row.budget) {
-        if (letGoEvery > 0 && w.time().time >= nextLetGo) {
+        if (opt.letGoEvery > 0 && w.time().time >= nextLetGo) {
             hands.ReleaseAll();
-            nextLetGo += letGoEvery;
+            nextLetGo += opt.letGoEvery;
         }
+        if (opt.farOff && !moved)
+            if (Entity* eagle = w.Find("Eagle"); eagle && eagle->activeInHierarchy()) {
+                eagle->SetPosition({250, 40, -250});
+                moved = true;
+            }
         hands.BeforeFrame();
         pilot.Frame(dt);
         w.RunFrame(dt);
@@ -140,11 +150,23 @@ const LevelRow kAirLevels[] = {
 INSTANTIATE_TEST_SUITE_P(Air, AutopilotLevels, ::testing::ValuesIn(kAirLevels),
                          [](const auto& info) { return std::to_string(info.param.index) + info.param.name; });
 
+// Far out of sight of every target (350 m off, past the edge of the city) the eagle looks
+// round, flies a widening square and finds the level.
+TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
+    for (const LevelRow& row : {LevelRow{"Battleships", 1, 200}, LevelRow{"Mechs", 8, 200}}) {
+        const LevelResult r = PlayLevel(row, 1, {.farOff = true});
+        std::fprintf(stderr, "far off, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
+                     r.gameTime);
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
+
 // Hands let go mid-flight (a panel came and went) take hold again: the eagle still steers,
 // throttles and fires, the hover eagle still lifts.
 TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
     for (const LevelRow& row : {kAirLevels[2], kAirLevels[3]}) {
-        const LevelResult r = PlayLevel(row, 1, 3.1f);
+        const LevelResult r = PlayLevel(row, 1, {.letGoEvery = 3.1f});
         EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
                            << " at " << r.gameTime << " s, last doing: " << r.status;
     }
