@@ -214,4 +214,15 @@ TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
     }
 }
 
+// The same for the robot: let go every few seconds, it fires, sprints and walks again.
+TEST(AutopilotLevelsLetGo, TheGroundLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
+    for (const LevelRow& row : {kLevels[0], kLevels[2], kLevels[3], kLevels[5]}) {
+        const LevelResult r = PlayLevel(row, 1, {.letGoEvery = 3.1f});
+        std::fprintf(stderr, "let go, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
+                     r.gameTime);
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
+
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/autopilot/player_hands.h"
 #include "engine/core/world.h"
@@ -63,7 +62,6 @@ void RobotTactics::Begin() {
     haveWander_ = false;
     strafeClock_ = 0;
     firing_ = sprinting_ = false;
-    fireFrames_ = 0;
     status_ = "start";
 }
 
@@ -188,14 +186,14 @@ bool RobotTactics::InSight(World& w, const FieldView& v, const SeenThing& t) con
     return clear(v.cameraPosition) && clear(v.position + Vec3(0, 1.4f, 0));
 }
 
+// Handed over every frame: hands let go elsewhere (a panel, a new form) take hold again.
 void RobotTactics::Fire(PlayerHands& hands, bool on) {
-    if (on != firing_) hands.Hold("Space", on);
+    hands.Hold("Space", on);
     firing_ = on;
-    if (on) ++fireFrames_;
 }
 
 void RobotTactics::Sprint(PlayerHands& hands, bool on) {
-    if (on != sprinting_) hands.Hold("LeftControl", on);
+    hands.Hold("LeftControl", on);
     sprinting_ = on;
 }
 

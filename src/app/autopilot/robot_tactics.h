@@ -27,7 +27,6 @@ public:
 
     // What it is doing, for progress lines and test failures.
     const std::string& status() const { return status_; }
-    long shotsHeld() const { return fireFrames_; }
 
     static constexpr float kFireRange = 60;   // the rifle reaches 100 m; nearer is surer
     static constexpr float kLookSpeed = 120;  // degrees a second the camera turns at full tilt
@@ -64,7 +63,6 @@ private:
     // Shots that don't lower the target's bar hit something in between: move and try again.
     float hitlessFor_ = 0, targetHealth_ = 1, repositionLeft_ = 0, side_ = 1;
     bool firing_ = false, sprinting_ = false;
-    long fireFrames_ = 0;
     std::string status_;
 
     float Uniform();
