@@ -63,7 +63,7 @@ void FlightControls::Key(const char* key, bool down) {
             k.want = down;
             return;
         }
-    keys_.push_back({key, down, false});
+    keys_.push_back({key, down});
 }
 
 void FlightControls::Stick(const char* axis, float value) {
@@ -72,21 +72,14 @@ void FlightControls::Stick(const char* axis, float value) {
             a.want = value;
             return;
         }
-    axes_.push_back({axis, value, 0, false});
+    axes_.push_back({axis, value});
 }
 
+// Every frame, not only on a change: the hands may have been let go meanwhile (a panel came up
+// and the menu pilot released everything).
 void FlightControls::Apply(PlayerHands& hands) {
-    for (KeyState& k : keys_)
-        if (k.want != k.down) {
-            hands.Hold(k.key, k.want);
-            k.down = k.want;
-        }
-    for (AxisState& a : axes_)
-        if (!a.known || a.want != a.set) {
-            hands.Axis(a.axis, a.want);
-            a.set = a.want;
-            a.known = true;
-        }
+    for (KeyState& k : keys_) hands.Hold(k.key, k.want);
+    for (AxisState& a : axes_) hands.Axis(a.axis, a.want);
 }
 
 void FlightControls::Release(PlayerHands& hands) {
@@ -127,7 +120,7 @@ int EagleTactics::Exposure(const Vec3& p, float margin, float now) const {
 
 Vec3 EagleTactics::StandOff(const Remembered& target, const Vec3& c, const Vec3& from, float now) const {
     const Vec3 away = from - c;
-    const float b0 = Flat(away) > 1e-3f ? std::atan2(away.x, away.z) : 0.0f;
+    const float b0 = (Flat(away) > 1e-3f ? std::atan2(away.x, away.z) : 0.0f) + spotShift_ / kDeg;
     Vec3 best = c + Vec3(0, kMinShotHeight, 0);
     int bestExposure = 1 << 30;
     for (float grow : {1.0f, 1.35f, 1.7f}) {
@@ -183,7 +176,8 @@ void EagleTactics::BeginLevel() {
     phase_ = Phase::Climb;
     target_ = 0;
     spotAge_ = 1e9f;
-    badFor_ = noPrimaryFor_ = 0;
+    badFor_ = noPrimaryFor_ = firingFor_ = spotShift_ = 0;
+    forUnreachable_ = sawPrimary_ = mustMove_ = false;
     transformWait_ = 1e9f;
     scanned_ = 0;
     haveOrigin_ = false;
@@ -200,7 +194,7 @@ bool EagleTactics::Wants(const FieldView& v) const {
         if (!t.hostile) continue;
         if (Primary(t.kind)) return wanted_ = true;
         // A few path queries a frame at most: each target is asked about once a level.
-        if (looked++ < 3 && Unreachable(v, t)) return wanted_ = true;
+        if (looked++ < 3 && Unreachable(v, t)) return wanted_ = forUnreachable_ = true;
     }
     return false;
 }
@@ -212,9 +206,9 @@ const Remembered* EagleTactics::PickTarget(const FieldView& v) {
     const float now = v.gameTime;
     const Remembered* best = nullptr;
     float bestDist = 1e30f;
-    // With no ship, gun, truck or mech in mind for a while (the convoy's road empty) the
-    // others are fought too.
-    const bool any = noPrimaryFor_ > 10;
+    // Soldiers and the like only when the eagle came for a target out of the robot's reach:
+    // otherwise the city's gunmen would draw it off the level's targets.
+    const bool any = forUnreachable_;
     for (const Remembered& r : memory_.all()) {
         if (!r.hostile || !(Primary(r.kind) || any)) continue;
         const float d = glm::length(memory_.Predict(r, now) - v.position);
@@ -225,7 +219,8 @@ const Remembered* EagleTactics::PickTarget(const FieldView& v) {
     }
     if (best) {
         target_ = best->id;
-        badFor_ = 0;
+        badFor_ = firingFor_ = spotShift_ = 0;
+        mustMove_ = false;
         phase_ = GoodSpot(*best, memory_.Predict(*best, now), v.position, 0, now) ? Phase::Hold : Phase::Reposition;
         spotAge_ = 1e9f;
     }
@@ -322,6 +317,9 @@ void EagleTactics::Search(const FieldView& v, float) {
         Steer(v, 10.5f, -25, 1.0f / 30, false);  // a wide climbing circle
         return;
     }
+    // The level's targets were here a moment ago (the convoy's next wave): look round on the
+    // spot for a while before searching farther.
+    if (sawPrimary_ && noPrimaryFor_ < 20 && scanned_ >= 380) scanned_ = 0;
     if (scanned_ < 380) {
         phase_ = Phase::Scan;
         Throttle(false, false);
@@ -364,15 +362,14 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
     spotAge_ += dt;
     memory_.Update(v);
     const float now = v.gameTime;
-    if (lastTime_ >= 0 && now - lastTime_ > 1e-4f) {
-        vel_ = (v.position - lastPos_) / (now - lastTime_);
-        scanned_ += std::abs(Wrap180(v.yawDegrees - lastYaw_));
-    }
-    if (lastTime_ < 0 || now - lastTime_ > 1e-4f) {
+    // The body moves on physics steps, not every frame: its speed is measured over a few.
+    if (lastTime_ >= 0 && now - lastTime_ >= 0.06f) vel_ = (v.position - lastPos_) / (now - lastTime_);
+    if (lastTime_ < 0 || now - lastTime_ >= 0.06f) {
         lastPos_ = v.position;
         lastTime_ = now;
-        lastYaw_ = v.yawDegrees;
     }
+    scanned_ += std::abs(Wrap180(v.yawDegrees - lastYaw_));
+    lastYaw_ = v.yawDegrees;
     if (v.form != PlayerForm::Eagle) {
         if (v.form == PlayerForm::Robot) Press(hands, "T");
         // Off a bike first: the exit leads back to the robot or the eagle.
@@ -386,6 +383,7 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
     bool primary = false;
     for (const Remembered& r : memory_.all()) primary = primary || (r.hostile && Primary(r.kind));
     noPrimaryFor_ = primary ? 0 : noPrimaryFor_ + dt;
+    sawPrimary_ = sawPrimary_ || primary;
 
     const Remembered* t = PickTarget(v);
     if (!t) {
@@ -411,39 +409,31 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
             spotAge_ = 0;
         }
         const Vec3 to = spot_ - v.position;
-        if ((Flat(to) < 8 && std::abs(to.y) < 5) || (GoodSpot(*t, at, v.position, 6, now) && Flat(vel_) < 6)) {
+        const bool there = Flat(to) < 8 && std::abs(to.y) < 5;
+        if (there || (!mustMove_ && GoodSpot(*t, at, v.position, 6, now) && Flat(vel_) < 6)) {
             phase_ = Phase::Hold;
             badFor_ = 0;
+            mustMove_ = false;
         }
     }
     if (phase_ == Phase::Hold) {
         Throttle(false, false);
+        const long before = shotFrames_;
         Aim(v, *t, true);
+        // Firing long at one target that stands: the shots hit something in between. Another
+        // side of it.
+        firingFor_ += shotFrames_ > before ? dt : 0;
+        if (firingFor_ > 12) {
+            firingFor_ = 0;
+            spotShift_ += 100;
+            mustMove_ = true;
+            phase_ = Phase::Reposition;
+            spotAge_ = 1e9f;
+        }
     } else {
         Fly(v, *t, at);
     }
     controls_.Apply(hands);
-}
-
-bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
-    transformWait_ += dt;
-    if (v.form == PlayerForm::Robot) {
-        controls_.Release(hands);
-        return true;
-    }
-    if (v.form != PlayerForm::Eagle) return false;
-    const float now = v.gameTime;
-    if (lastTime_ >= 0 && now - lastTime_ > 1e-4f) vel_ = (v.position - lastPos_) / (now - lastTime_);
-    lastPos_ = v.position;
-    lastTime_ = now;
-    controls_.Key("Space", false);
-    controls_.Key("G", false);
-    const bool high = v.position.y > 10;
-    Throttle(high, false);
-    Steer(v, 0, high ? 28.0f : 0.0f, 0, false);
-    controls_.Apply(hands);
-    if (!high && Flat(vel_) < 3) Press(hands, "T");
-    return false;
 }
 
 std::string EagleTactics::Status() const {

@@ -3,6 +3,7 @@
 #include "app/autopilot/player_hands.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/scene_queries.h"
 
 namespace ih {
 
@@ -12,13 +13,23 @@ void FieldPilot::BeginLevel() {
     hands_.ReleaseAll();
     robot_.Begin();
     eagle_.BeginLevel();
+    hover_.BeginLevel();
     lastForm_ = PlayerForm::None;
     sinceSwitch_ = 0;
+    sinceTransform_ = 1e9f;
     mode_ = "begin";
 }
 
 std::string FieldPilot::status() const {
-    return mode_ + ": " + (mode_ == "eagle" ? eagle_.Status() : robot_.status());
+    const std::string what = mode_ == "eagle" ? eagle_.Status() : mode_ == "hover eagle" ? hover_.Status() : robot_.status();
+    return mode_ + ": " + what;
+}
+
+// Something the robot can stand on under the form in play (the sea and the city's edge have
+// nothing).
+bool FieldPilot::GroundBelow() const {
+    auto hit = Raycast(w_, view_.position, Vec3(0, -1, 0), 300, LayerMask::kDefault, QueryTriggers::Ignore);
+    return hit && hit->normal.y > 0.7f;
 }
 
 void FieldPilot::Frame(float dt) {
@@ -31,8 +42,14 @@ void FieldPilot::Frame(float dt) {
         sinceSwitch_ = 0;
     }
     sinceSwitch_ += dt;
+    sinceTransform_ += dt;
 
     // The air tactics take the level when it needs them, before the ground tactics.
+    if (hover_.Wants(view_)) {
+        mode_ = "hover eagle";
+        hover_.Frame(view_, hands_, dt);
+        return;
+    }
     if (eagle_.Wants(view_)) {
         mode_ = "eagle";
         eagle_.Frame(view_, hands_, dt);
@@ -45,12 +62,24 @@ void FieldPilot::Frame(float dt) {
         robot_.Frame(w_, view_, hands_, dt);
         break;
     case PlayerForm::Eagle:
+        // On foot is how the ground levels are played: down and back to the robot (a
+        // session after the first starts as the eagle).
+        mode_ = "back to the robot";
+        if (GroundBelow()) {
+            // Straight down onto it: the robot lands where the eagle was.
+            if (sinceSwitch_ > 0.3f && sinceTransform_ > 3 && !hands_.busy()) {
+                hands_.Press("T");
+                sinceTransform_ = 0;
+            }
+        } else {
+            eagle_.ToRobot(view_, hands_, dt);
+        }
+        break;
     case PlayerForm::Motorbike:
     case PlayerForm::FlyingBike:
-        // On foot is how the ground levels are played: back to the robot.
-        mode_ = "back to the robot";
+        mode_ = "off the bike";
         if (sinceSwitch_ > 1.0f && !hands_.busy()) {
-            hands_.Press(view_.form == PlayerForm::Eagle ? "T" : "X");
+            hands_.Press("X");
             sinceSwitch_ = 0;
         }
         break;

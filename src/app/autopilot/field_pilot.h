@@ -7,6 +7,7 @@
 
 #include "app/autopilot/eagle_tactics.h"
 #include "app/autopilot/field_view.h"
+#include "app/autopilot/hover_tactics.h"
 #include "app/autopilot/robot_tactics.h"
 
 namespace ih {
@@ -27,14 +28,17 @@ public:
     std::string status() const;
 
 private:
+    bool GroundBelow() const;
+
     World& w_;
     PlayerHands& hands_;
     uint64_t seed_;
     FieldView view_;
     RobotTactics robot_;
     EagleTactics eagle_;
+    HoverTactics hover_;
     PlayerForm lastForm_ = PlayerForm::None;
-    float sinceSwitch_ = 0;
+    float sinceSwitch_ = 0, sinceTransform_ = 1e9f;
     std::string mode_;
 };
 

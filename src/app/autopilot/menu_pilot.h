@@ -46,7 +46,7 @@ public:
 
     MenuPilot(World& w, Input& in, PlayerHands& hands);
 
-    // Once before every frame, before PlayerHands::BeforeFrame.
+    // Once before every frame, after PlayerHands::BeforeFrame (a click starts on the next).
     Seen Frame(float dt);
 
     // Leave the level in play through the pause panel's home button (a level given up).
@@ -82,7 +82,8 @@ private:
     static constexpr int kMaxScrolls = 12;
     // attempt_: a start of the level is in play (until its fail or complete panel);
     // fromMenu_: the next start is the one the level selection asked for.
-    bool leaving_ = false, watched_ = false, attempt_ = false, fromMenu_ = false;
+    // won_: this start of the level was won (its complete panel or a prompt came up).
+    bool leaving_ = false, watched_ = false, attempt_ = false, fromMenu_ = false, won_ = false;
 };
 
 }  // namespace ih

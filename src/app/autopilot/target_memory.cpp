@@ -12,6 +12,8 @@ constexpr float kLookRange = 150;    // from the player: short of the 160 m a mo
 constexpr float kMarkerRange = 60;   // well inside the minimap's square
 constexpr float kMovingFor = 6;      // a moving thing out of sight is guessed at this long
 constexpr float kGoneAfter = 0.4f;   // seconds missed where it should show
+// Things move on physics steps, not every frame: velocities are measured over a few steps.
+constexpr float kSampleEvery = 0.1f;
 
 }  // namespace
 
@@ -39,15 +41,20 @@ void TargetMemory::Update(const FieldView& v) {
         if (!t.hostile && !t.objective) continue;
         auto it = std::find_if(known_.begin(), known_.end(), [&](const Remembered& r) { return r.id == t.id; });
         if (it == known_.end()) {
-            known_.push_back({t.id, t.kind, t.hostile, t.objective, t.icon, t.position, Vec3(0), now, true, 0});
+            known_.push_back({t.id, t.kind, t.hostile, t.objective, t.icon, t.position, Vec3(0), now, true, 0,
+                              t.position, now});
             continue;
         }
-        const float sdt = now - it->seenAt;
-        if (sdt > 1e-4f && sdt < 1) {
-            const Vec3 seen = (t.position - it->position) / sdt;
+        const float sdt = now - it->sampleAt;
+        if (now - it->seenAt >= 1) {
+            it->velocity = Vec3(0);  // out of sight too long to say how it moved
+            it->sample = t.position;
+            it->sampleAt = now;
+        } else if (sdt >= kSampleEvery) {
+            const Vec3 seen = (t.position - it->sample) / sdt;
             it->velocity += (seen - it->velocity) * std::min(1.0f, sdt / 0.3f);
-        } else if (sdt >= 1) {
-            it->velocity = Vec3(0);
+            it->sample = t.position;
+            it->sampleAt = now;
         }
         it->position = t.position;
         it->seenAt = now;

@@ -21,6 +21,8 @@ struct Remembered {
     float seenAt = 0;  // game time
     bool seenNow = false;
     float missed = 0;  // seconds it should have been seen and was not
+    Vec3 sample{0};    // where it was when its velocity was last measured
+    float sampleAt = 0;
 };
 
 class TargetMemory {
