@@ -17,8 +17,7 @@ namespace ih {
 class PlayerHands;
 class World;
 
-// The sticks and keys of one frame, handed over only where they change (a key held down is
-// not pressed again every frame).
+// The sticks and keys the tactics want held this frame, handed to the hands every frame.
 class FlightControls {
 public:
     void Key(const char* key, bool down);
@@ -28,8 +27,8 @@ public:
     void Forget() { keys_.clear(), axes_.clear(); }  // the hands were released elsewhere
 
 private:
-    struct KeyState { std::string key; bool want = false, down = false; };
-    struct AxisState { std::string axis; float want = 0, set = 0; bool known = false; };
+    struct KeyState { std::string key; bool want = false; };
+    struct AxisState { std::string axis; float want = 0; };
     std::vector<KeyState> keys_;
     std::vector<AxisState> axes_;
 };
@@ -43,8 +42,6 @@ public:
     // road is empty between two waves.
     bool Wants(const FieldView& v) const;
     void Frame(const FieldView& v, PlayerHands& hands, float dt);
-    // Brings the eagle down and turns it back into the robot; true once the robot is in play.
-    bool ToRobot(const FieldView& v, PlayerHands& hands, float dt);
 
     // Gun reach of a kind of target (metres; 0: it does not fire at the eagle).
     static float Threat(ThingKind k);
@@ -86,6 +83,8 @@ private:
     float spotShift_ = 0;         // degrees round the target to look for a spot from
     float noPrimaryFor_ = 0;      // seconds without a ship, gun, truck, mech or anti-aircraft model
     mutable bool forUnreachable_ = false;  // wanted for a target out of the robot's reach
+    bool sawPrimary_ = false;     // a ship, gun, truck or mech has been in mind this level
+    bool mustMove_ = false;       // trying another side: only the new spot will do
     float transformWait_ = 1e9f;  // seconds since the last transform press
     float scanned_ = 0;           // degrees turned in this scan
     float lastYaw_ = 0;
