@@ -436,6 +436,29 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
     controls_.Apply(hands);
 }
 
+bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
+    transformWait_ += dt;
+    if (v.form == PlayerForm::Robot) {
+        controls_.Release(hands);
+        return true;
+    }
+    if (v.form != PlayerForm::Eagle) return false;
+    const float now = v.gameTime;
+    if (lastTime_ >= 0 && now - lastTime_ >= 0.06f) vel_ = (v.position - lastPos_) / (now - lastTime_);
+    if (lastTime_ < 0 || now - lastTime_ >= 0.06f) {
+        lastPos_ = v.position;
+        lastTime_ = now;
+    }
+    controls_.Key("Space", false);
+    controls_.Key("G", false);
+    const bool high = v.position.y > 10;
+    Throttle(high, false);
+    Steer(v, 0, high ? 28.0f : 0.0f, 0, false);
+    controls_.Apply(hands);
+    if (!high && Flat(vel_) < 3) Press(hands, "T");
+    return false;
+}
+
 std::string EagleTactics::Status() const {
     static const char* kPhase[] = {"climb", "scan", "explore", "reposition", "hold"};
     char line[240];

@@ -42,6 +42,8 @@ public:
     // road is empty between two waves.
     bool Wants(const FieldView& v) const;
     void Frame(const FieldView& v, PlayerHands& hands, float dt);
+    // Brings the eagle down and turns it back into the robot; true once the robot is in play.
+    bool ToRobot(const FieldView& v, PlayerHands& hands, float dt);
 
     // Gun reach of a kind of target (metres; 0: it does not fire at the eagle).
     static float Threat(ThingKind k);
