@@ -93,18 +93,26 @@ TEST(AutopilotCommand, ALevelGivenUpIsReportedAndFailsTheRun) {
     for (const char* k : {"shots", "hits", "deaths", "restarts", "wallSeconds"}) EXPECT_TRUE(l[k].is_number()) << k;
 }
 
+// Without a network: a download's answer comes on the wall clock, not on a frame.
 TEST(AutopilotCommand, TheSameSeedPlaysTheSameTrace) {
-    fixtures::TempDir a, b;
-    auto run = [](const fixtures::TempDir& t) {
+    fixtures::TempDir offline, a, b;
+    const fs::path content = offline.root / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    json settings = json::parse(Slurp(content / "settings.json"));
+    settings["contentServer"] = "";
+    std::ofstream(content / "settings.json") << settings.dump(2);
+    auto run = [&](const fixtures::TempDir& t) {
         const fs::path trace = t.root / "trace.jsonl";
-        const fixtures::ChildResult r = Autopilot(t, {"--levels", "1", "--budget", "40", "--seed", "7", "--trace",
-                                                      trace.string()});
+        const fixtures::ChildResult r =
+            Ironhawk({"autopilot", "--content", content.string(), "--data", (t.root / "data").string(), "--levels",
+                      "1", "--budget", "40", "--seed", "7", "--trace", trace.string()});
         EXPECT_NE(r.exit, -1) << r.err;
         return Slurp(trace);
     };
     const std::string first = run(a), second = run(b);
     EXPECT_NE(first.find(R"("ev":"ui.click","path":"Canvas/CharacterSelect/EagleScreen/Continue")"),
               std::string::npos);
+    EXPECT_NE(first.find(R"("ev":"shot","gun":"Robot/)"), std::string::npos) << "the level was played";
     EXPECT_EQ(first, second);
 }
 
@@ -112,12 +120,9 @@ TEST(AutopilotCommand, TheSameSeedPlaysTheSameTrace) {
 // shows all ten open as a player's play would have left them.
 TEST(AutopilotCommand, TenLevelsFromAFreshInstallAreCompletedAndStayOpen) {
     fixtures::TempDir tmp;
-    if (Autopilot(tmp, {"--levels", "1", "--budget", "1"}).err.find("no field pilot in this build") != std::string::npos)
-        GTEST_SKIP() << "the levels' player is not in this build";
-    fs::remove_all(tmp.root / "data");
     const fs::path report = tmp.root / "report.json", trace = tmp.root / "trace.jsonl";
     const fixtures::ChildResult r =
-        Autopilot(tmp, {"--levels", "10", "--report", report.string(), "--trace", trace.string()});
+        Autopilot(tmp, {"--levels", "10", "--budget", "300", "--report", report.string(), "--trace", trace.string()});
     EXPECT_EQ(r.exit, 0) << r.err;
     const json j = json::parse(Slurp(report));
     EXPECT_EQ(j["ok"], true);

@@ -1,6 +1,8 @@
 // The autopilot plays each level of the shipped gameplay scene from a fresh data folder, as a
 // player would: only its hands touch the game. A row passes when the level is won (the
 // level-complete panel, or the rate-us prompt a win brings on) within its game-time budget.
+// IH_AUTOPILOT_WATCH=1 prints what the pilot sees and does once a second, IH_AUTOPILOT_SEED=N
+// plays the rows with another seed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,8 +24,9 @@ using namespace ih;
 
 struct LevelRow {
     const char* name;
-    int index;        // "CurrentScene"
-    float budget;     // game seconds
+    int index;           // "CurrentScene"
+    float budget;        // game seconds
+    bool asEagle = false;  // "Tu" stored: the session starts as the eagle, as every one after the first
 };
 
 struct LevelResult {
@@ -40,10 +43,11 @@ bool Showing(World& w, const char* path) {
 
 struct PlayOptions {
     float letGoEvery = 0;  // game seconds (0: never): every hand let go, as when a panel comes up
-    bool farOff = false;   // the session starts as the eagle, taken far out of sight of the level
+    bool farOff = false;   // the eagle taken far out of sight of the level as it starts
 };
 
-LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt = {}) {
+LevelResult PlayLevel(const LevelRow& row, uint64_t seed, std::vector<std::string>* trace = nullptr,
+                      const PlayOptions& opt = {}) {
     fixtures::TempDir tmp;
     HostOptions o;
     o.content = std::string(IH_SOURCE_DIR) + "/content";
@@ -57,7 +61,7 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt
         return r;
     }
     host->prefs().SetInt("CurrentScene", row.index);
-    if (opt.farOff) host->prefs().SetInt("Tu", 1);  // the tutorial done: the eagle starts
+    if (row.asEagle) host->prefs().SetInt("Tu", 1);
     if (!host->scenes().LoadNow("GamePlayWithBike", errors)) {
         ADD_FAILURE() << (errors.empty() ? "no scene" : errors[0]);
         return r;
@@ -67,7 +71,6 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt
     FieldPilot pilot(w, hands, seed);
     pilot.BeginLevel();
     const float dt = 1.f / 60;
-    // IH_AUTOPILOT_WATCH=1 prints what the pilot sees and does once a second.
     const bool watch = std::getenv("IH_AUTOPILOT_WATCH") != nullptr;
     float nextLetGo = opt.letGoEvery;
     bool moved = false;
@@ -112,6 +115,8 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt
         for (const auto& [what, n] : hits) std::fprintf(stderr, "shots at %s: %d\n", what.c_str(), n);
     }
     r.status = pilot.status();
+    if (trace)
+        for (const auto& l : host->trace().lines()) trace->push_back(l.dump());
     return r;
 }
 
@@ -128,16 +133,41 @@ TEST_P(AutopilotLevels, TheLevelIsWonWithinItsBudget) {
 }
 
 const LevelRow kLevels[] = {
-    {"HarbourBase", 0, 240},
-    {"Downtown", 2, 300},
-    {"StreetGunmen", 3, 300},
-    {"DealerCars", 4, 300},
+    {"HarbourBase", 0, 90},
+    {"Downtown", 2, 90},
+    {"StreetGunmen", 3, 120},
+    {"DealerCars", 4, 150},
     {"Checkpoints", 5, 60},
-    {"Witnesses", 6, 240},
+    {"Witnesses", 6, 90},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ground, AutopilotLevels, ::testing::ValuesIn(kLevels),
                          [](const auto& info) { return std::to_string(info.param.index) + info.param.name; });
+
+// The same levels from a session that starts as the eagle: it comes down and plays on foot.
+const LevelRow kFromTheEagle[] = {
+    {"HarbourBase", 0, 90, true},
+    {"Downtown", 2, 90, true},
+    {"StreetGunmen", 3, 120, true},
+    {"DealerCars", 4, 150, true},
+    {"Checkpoints", 5, 60, true},
+    {"Witnesses", 6, 90, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(GroundFromTheEagle, AutopilotLevels, ::testing::ValuesIn(kFromTheEagle),
+                         [](const auto& info) { return std::to_string(info.param.index) + info.param.name; });
+
+// The same seed plays the same game: every trace line alike, down to the last shot.
+TEST(AutopilotLevelsAgain, TheSameSeedPlaysALevelTheSameWay) {
+    std::vector<std::string> first, again, other;
+    const LevelRow row{"StreetGunmen", 3, 40};
+    PlayLevel(row, 7, &first);
+    PlayLevel(row, 7, &again);
+    PlayLevel(row, 8, &other);
+    ASSERT_GT(first.size(), 100u);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other) << "the seed reaches the game";
+}
 
 // Played as the eagle: the robot transforms, looks round, stands off beyond the guns and fires.
 const LevelRow kAirLevels[] = {
@@ -153,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Air, AutopilotLevels, ::testing::ValuesIn(kAirLevels),
 // Far out of sight of every target (350 m off, past the edge of the city) the eagle looks
 // round, flies a widening square and finds the level.
 TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
-    for (const LevelRow& row : {LevelRow{"Battleships", 1, 200}, LevelRow{"Mechs", 8, 200}}) {
-        const LevelResult r = PlayLevel(row, 1, {.farOff = true});
+    for (const LevelRow& row : {LevelRow{"Battleships", 1, 200, true}, LevelRow{"Mechs", 8, 200, true}}) {
+        const LevelResult r = PlayLevel(row, 1, nullptr, {.farOff = true});
         std::fprintf(stderr, "far off, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
                      r.gameTime);
         EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
@@ -166,7 +196,7 @@ TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
 // throttles and fires, the hover eagle still lifts.
 TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
     for (const LevelRow& row : {kAirLevels[2], kAirLevels[3]}) {
-        const LevelResult r = PlayLevel(row, 1, {.letGoEvery = 3.1f});
+        const LevelResult r = PlayLevel(row, 1, nullptr, {.letGoEvery = 3.1f});
         EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
                            << " at " << r.gameTime << " s, last doing: " << r.status;
     }

@@ -50,9 +50,9 @@ struct Session {
         World& w = host->world();
         const double end = w.time().realtime + seconds;
         while (w.time().realtime < end) {
+            hands->BeforeFrame();
             const MenuPilot::Seen seen = pilot->Frame(1 / 60.f);
             if (until(seen)) return true;
-            hands->BeforeFrame();
             w.RunFrame(1 / 60.f);
         }
         return false;

@@ -6,28 +6,12 @@
 #include <iostream>
 
 #include "app/autopilot/autopilot_report.h"
+#include "app/autopilot/field_pilot.h"
 #include "app/autopilot/menu_pilot.h"
 #include "app/autopilot/player_hands.h"
 #include "engine/core/entity.h"
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
-
-// Until the level's player is in this tree the autopilot still passes the menus and panels
-// (it stands in the level until its budget is spent).
-#if __has_include("app/autopilot/field_pilot.h")
-#include "app/autopilot/field_pilot.h"
-#else
-namespace ih {
-class FieldPilot {
-public:
-    FieldPilot(World&, PlayerHands&, uint64_t) {
-        std::cerr << "autopilot: no field pilot in this build: the levels are not played" << std::endl;
-    }
-    void BeginLevel() {}
-    void Frame(float) {}
-};
-}  // namespace ih
-#endif
 
 namespace ih {
 
@@ -100,6 +84,7 @@ int AutopilotCommand(const AutopilotArgs& a) {
 
     const float dt = 1.0f / 60.0f;  // the headless run's fixed frame
     while (int(report.levels.size()) < a.levels) {
+        hands.BeforeFrame();
         const MenuPilot::Seen seen = menu.Frame(dt);
         if (seen.playBegan) {
             if (seen.levelChosen || !open) {
@@ -129,7 +114,6 @@ int AutopilotCommand(const AutopilotArgs& a) {
             break;
         }
         if (seen.play) field.Frame(dt);
-        hands.BeforeFrame();
         w.RunFrame(dt);
         if (host.scenes().failed()) {
             report.stopped = "a scene did not load";

@@ -52,12 +52,16 @@ void FieldPilot::Frame(float dt) {
         robot_.Frame(w_, view_, hands_, dt);
         break;
     case PlayerForm::Eagle:
+        // On foot is how the ground levels are played: down and back to the robot (a
+        // session after the first starts as the eagle).
+        mode_ = "back to the robot";
+        eagle_.ToRobot(view_, hands_, dt);
+        break;
     case PlayerForm::Motorbike:
     case PlayerForm::FlyingBike:
-        // On foot is how the ground levels are played: back to the robot.
-        mode_ = "back to the robot";
+        mode_ = "off the bike";
         if (sinceSwitch_ > 1.0f && !hands_.busy()) {
-            hands_.Press(view_.form == PlayerForm::Eagle ? "T" : "X");
+            hands_.Press("X");
             sinceSwitch_ = 0;
         }
         break;

@@ -46,7 +46,7 @@ public:
 
     MenuPilot(World& w, Input& in, PlayerHands& hands);
 
-    // Once before every frame, before PlayerHands::BeforeFrame.
+    // Once before every frame, after PlayerHands::BeforeFrame (a click starts on the next).
     Seen Frame(float dt);
 
     // Leave the level in play through the pause panel's home button (a level given up).

@@ -88,7 +88,9 @@ void RobotTactics::Remember(const FieldView& v) {
         }
         const float d = Flat(it->second.position, v.position);
         const bool there = d < 6;
-        const bool shown = d < 150 && v.Project(it->second.position).has_value();
+        // Cars are followed to where they were last seen instead.
+        const bool moves = it->second.kind == ThingKind::Car || it->second.kind == ThingKind::Truck;
+        const bool shown = !moves && d < 150 && v.Project(it->second.position).has_value();
         if (there && it->first == targetId_ && v.gameTime - it->second.seenAt > 1) scanLeft_ = 3.5f;
         it = (there || shown) ? known_.erase(it) : std::next(it);
     }
@@ -237,7 +239,9 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         lastPos_ = v.position;
         return;
     }
-    if (scanLeft_ > 0 && !(k && k->kind == ThingKind::ReachPoint)) {
+    // A target in sight ends the look round.
+    if (scanLeft_ > 0 && k && v.Find(id) && v.Find(id)->onScreen) scanLeft_ = 0;
+    if (scanLeft_ > 0) {
         // Looking round: a full turn of the camera, standing.
         scanLeft_ -= dt;
         status_ = "look round";
