@@ -47,7 +47,7 @@ const Level kLevels[] = {
     {"Checkpoints", false, {0, 0, 4}},           // short of the first reach point, the clock running
     {"Witnesses", false, {0, 0, 0}},             // among the civilians to capture
     {"Convoy", true, {0, 20, -15}},              // above the cross road, the trucks' guns firing
-    {"Mechs", false, {0, 0, 12}},                // within every mech's and gun's reach
+    {"Mechs", false, {0, 0, -33}},               // within every mech's and gun's reach
     {"Rooftops", false, {-60, 20, 56}},          // the hover eagle among the roofs' guns
 };
 

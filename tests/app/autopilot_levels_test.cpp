@@ -43,11 +43,11 @@ bool Showing(World& w, const char* path) {
 
 struct PlayOptions {
     float letGoEvery = 0;  // game seconds (0: never): every hand let go, as when a panel comes up
-    bool farOff = false;   // the eagle taken far out of sight of the level as it starts
+    bool farOff = false;   // the session starts as the eagle, taken far out of sight of the level
 };
 
-LevelResult PlayLevel(const LevelRow& row, uint64_t seed, std::vector<std::string>* trace = nullptr,
-                      const PlayOptions& opt = {}) {
+LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt = {},
+                      std::vector<std::string>* trace = nullptr) {
     fixtures::TempDir tmp;
     HostOptions o;
     o.content = std::string(IH_SOURCE_DIR) + "/content";
@@ -61,7 +61,7 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, std::vector<std::strin
         return r;
     }
     host->prefs().SetInt("CurrentScene", row.index);
-    if (row.asEagle) host->prefs().SetInt("Tu", 1);
+    if (row.asEagle || opt.farOff) host->prefs().SetInt("Tu", 1);
     if (!host->scenes().LoadNow("GamePlayWithBike", errors)) {
         ADD_FAILURE() << (errors.empty() ? "no scene" : errors[0]);
         return r;
@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(GroundFromTheEagle, AutopilotLevels, ::testing::ValuesI
 TEST(AutopilotLevelsAgain, TheSameSeedPlaysALevelTheSameWay) {
     std::vector<std::string> first, again, other;
     const LevelRow row{"StreetGunmen", 3, 40};
-    PlayLevel(row, 7, &first);
-    PlayLevel(row, 7, &again);
-    PlayLevel(row, 8, &other);
+    PlayLevel(row, 7, {}, &first);
+    PlayLevel(row, 7, {}, &again);
+    PlayLevel(row, 8, {}, &other);
     ASSERT_GT(first.size(), 100u);
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other) << "the seed reaches the game";
@@ -183,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Air, AutopilotLevels, ::testing::ValuesIn(kAirLevels),
 // Far out of sight of every target (350 m off, past the edge of the city) the eagle looks
 // round, flies a widening square and finds the level.
 TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
-    for (const LevelRow& row : {LevelRow{"Battleships", 1, 200, true}, LevelRow{"Mechs", 8, 200, true}}) {
-        const LevelResult r = PlayLevel(row, 1, nullptr, {.farOff = true});
+    for (const LevelRow& row : {LevelRow{"Battleships", 1, 200}, LevelRow{"Mechs", 8, 200}}) {
+        const LevelResult r = PlayLevel(row, 1, {.farOff = true});
         std::fprintf(stderr, "far off, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
                      r.gameTime);
         EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
@@ -196,7 +196,7 @@ TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
 // throttles and fires, the hover eagle still lifts.
 TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
     for (const LevelRow& row : {kAirLevels[2], kAirLevels[3]}) {
-        const LevelResult r = PlayLevel(row, 1, nullptr, {.letGoEvery = 3.1f});
+        const LevelResult r = PlayLevel(row, 1, {.letGoEvery = 3.1f});
         EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
                            << " at " << r.gameTime << " s, last doing: " << r.status;
     }

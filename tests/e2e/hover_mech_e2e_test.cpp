@@ -81,7 +81,7 @@ TEST(MechFightEndToEnd, TheRobotBringsDownEveryMechAndGunUnderTheirVolleys) {
     // The stationary gunner and the walker fire first; their shells reach the robot.
     w.Next({{"ev", "mech"}, {"by", at + "MechGunner"}, {"do", "volley"}, {"shells", 2}});
     w.Next({{"ev", "hit"}, {"by", "MechShell"}, {"target", "Robot"}, {"damage", 20}});
-    w.NextBefore({{"ev", "mech"}, {"by", at + "MechWalker"}, {"do", "volley"}}, {{"ev", "script"}, {"step", 1}});
+    w.NextBefore({{"ev", "mech"}, {"by", at + "MechWalker"}, {"do", "volley"}}, {{"ev", "script"}, {"step", 3}});
     w.Next({{"ev", "shot"}, {"hit", at + "MechWalker"}});
     w.Next(dead("MechWalker"));
     w.Next({{"ev", "shot"}, {"hit", at + "MechGunner"}});

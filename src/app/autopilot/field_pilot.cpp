@@ -3,6 +3,7 @@
 #include "app/autopilot/player_hands.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/scene_queries.h"
 
 namespace ih {
 
@@ -15,12 +16,20 @@ void FieldPilot::BeginLevel() {
     hover_.BeginLevel();
     lastForm_ = PlayerForm::None;
     sinceSwitch_ = 0;
+    sinceTransform_ = 1e9f;
     mode_ = "begin";
 }
 
 std::string FieldPilot::status() const {
     const std::string what = mode_ == "eagle" ? eagle_.Status() : mode_ == "hover eagle" ? hover_.Status() : robot_.status();
     return mode_ + ": " + what;
+}
+
+// Something the robot can stand on under the form in play (the sea and the city's edge have
+// nothing).
+bool FieldPilot::GroundBelow() const {
+    auto hit = Raycast(w_, view_.position, Vec3(0, -1, 0), 300, LayerMask::kDefault, QueryTriggers::Ignore);
+    return hit && hit->normal.y > 0.7f;
 }
 
 void FieldPilot::Frame(float dt) {
@@ -33,6 +42,7 @@ void FieldPilot::Frame(float dt) {
         sinceSwitch_ = 0;
     }
     sinceSwitch_ += dt;
+    sinceTransform_ += dt;
 
     // The air tactics take the level when it needs them, before the ground tactics.
     if (hover_.Wants(view_)) {
@@ -55,7 +65,15 @@ void FieldPilot::Frame(float dt) {
         // On foot is how the ground levels are played: down and back to the robot (a
         // session after the first starts as the eagle).
         mode_ = "back to the robot";
-        eagle_.ToRobot(view_, hands_, dt);
+        if (GroundBelow()) {
+            // Straight down onto it: the robot lands where the eagle was.
+            if (sinceSwitch_ > 0.3f && sinceTransform_ > 3 && !hands_.busy()) {
+                hands_.Press("T");
+                sinceTransform_ = 0;
+            }
+        } else {
+            eagle_.ToRobot(view_, hands_, dt);
+        }
         break;
     case PlayerForm::Motorbike:
     case PlayerForm::FlyingBike:

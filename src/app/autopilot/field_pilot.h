@@ -28,6 +28,8 @@ public:
     std::string status() const;
 
 private:
+    bool GroundBelow() const;
+
     World& w_;
     PlayerHands& hands_;
     uint64_t seed_;
@@ -36,7 +38,7 @@ private:
     EagleTactics eagle_;
     HoverTactics hover_;
     PlayerForm lastForm_ = PlayerForm::None;
-    float sinceSwitch_ = 0;
+    float sinceSwitch_ = 0, sinceTransform_ = 1e9f;
     std::string mode_;
 };
 

@@ -50,6 +50,7 @@ float RobotTactics::Uniform() {
 void RobotTactics::Begin() {
     rng_ = seed_;
     known_.clear();
+    unreachable_.clear();
     capture_ = false;
     started_ = false;
     targetId_ = 0;
@@ -111,6 +112,7 @@ const RobotTactics::Known* RobotTactics::Pick(const FieldView& v, uint64_t* id) 
     for (const auto& [kid, k] : known_) {
         const int r = rank(k);
         if (r >= 9) continue;
+        if (auto u = unreachable_.find(kid); u != unreachable_.end() && v.gameTime - u->second < 15) continue;
         float score = r * 1000 + Flat(k.position, v.position);
         if (kid == targetId_) score -= 15;  // stick to it unless another is clearly nearer
         if (score < bestScore) {
@@ -335,7 +337,13 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
             status_ = sight ? "close in" : "close in (hidden)";
             Fire(hands, false);
             Sprint(hands, dist > 25);
-            WalkTo(w, v, hands, at, sight ? 2 : 0.8f, dt);
+            if (!WalkTo(w, v, hands, at, sight ? 2 : 0.8f, dt) && path_.empty() && !sight) {
+                // No way there (it fell off the city, stands on a roof): leave it for a while.
+                unreachable_[id] = v.gameTime;
+                known_.erase(id);
+                lastPos_ = v.position;
+                return;
+            }
             if (dist > range * 1.2f || !seen) LookAlong(v, hands, (path_.empty() ? at : path_.front()) - v.position, dt);
         } else {
             status_ = "fight";

@@ -56,6 +56,7 @@ private:
     bool started_ = false;  // the objective has shown  // the objective asked for captures: civilians are the targets
     uint64_t rng_;
     std::map<uint64_t, Known> known_;
+    std::map<uint64_t, float> unreachable_;  // id → when no way there was found
     uint64_t targetId_ = 0;
     std::vector<Vec3> path_;
     Vec3 pathGoal_{1e9f};
