@@ -192,6 +192,18 @@ TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
     }
 }
 
+// A ground level from the same place: with nothing to stand on below, the eagle flies back over
+// walkable ground before it turns into the robot, which then wins on foot.
+TEST(AutopilotLevelsFarOff, OffTheCityTheEagleComesBackOverGroundAndTheRobotWins) {
+    for (const LevelRow& row : {LevelRow{"HarbourBase", 0, 120}, LevelRow{"Checkpoints", 5, 60}}) {
+        const LevelResult r = PlayLevel(row, 1, {.farOff = true});
+        std::fprintf(stderr, "far off, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
+                     r.gameTime);
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
+
 // Hands let go mid-flight (a panel came and went) take hold again: the eagle still steers,
 // throttles and fires, the hover eagle still lifts.
 TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
