@@ -42,8 +42,6 @@ public:
     // road is empty between two waves.
     bool Wants(const FieldView& v) const;
     void Frame(const FieldView& v, PlayerHands& hands, float dt);
-    // Brings the eagle down and turns it back into the robot; true once the robot is in play.
-    bool ToRobot(const FieldView& v, PlayerHands& hands, float dt);
 
     // Gun reach of a kind of target (metres; 0: it does not fire at the eagle).
     static float Threat(ThingKind k);
@@ -92,8 +90,6 @@ private:
     float lastYaw_ = 0;
     bool haveOrigin_ = false;
     Vec3 origin_{0};              // where the eagle took off: the search spirals out from here
-    bool haveHome_ = false;
-    Vec3 home_{0};                // where it was when asked down: it comes down near here
     int leg_ = 0;                 // the search spiral's leg
     Vec3 lastPos_{0}, vel_{0};
     float lastTime_ = -1;
