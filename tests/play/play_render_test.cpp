@@ -195,7 +195,9 @@ TEST_F(Shapes, AShotShowsAStreakAFlashAndSparksForAMoment) {
     out.Clear();
     AddShot(*gun, kShotShows * 0.8f, out);
     EXPECT_GE(glowingNear(out, 19.4f), 3) << "sparks where it hit the wall";
-    if (!out.byKind[int(ShapeMeshKind::Capsule)].empty()) EXPECT_LE(streakHead(out), 19.55f) << "not through the wall";
+    if (!out.byKind[int(ShapeMeshKind::Capsule)].empty()) {
+        EXPECT_LE(streakHead(out), 19.55f) << "not through the wall";
+    }
 
     out.Clear();
     EXPECT_EQ(AddShot(*gun, kShotShows + 0.01f, out), 0) << "over";
