@@ -12,6 +12,7 @@
 #include "engine/runtime/prefs.h"
 #include "engine/video/video.h"
 #include "player/jet_controller.h"
+#include "player/player_state_manager.h"
 #include "services/drovan_ads_handler.h"
 #include "services/velk_analytics_manager.h"
 
@@ -164,7 +165,8 @@ void PlayerManager::HandOverTo(ih::Entity* form, const ih::Entity* at) {
     ReportTimeInForm();
     ih::Entity* old = currentPlayer.get();
     EnableActiveController(false);
-    if (old && old != form) old->SetActive(false);  // a bike in play
+    if (PlayerStateManager* bikes = PlayerStateManager::Instance()) bikes->PutAway();
+    if (old && old != form) old->SetActive(false);
     DetachMarker();
     if (at) form->SetPositionAndRotation(at->position(), at->rotation());
     form->SetActive(true);

@@ -192,11 +192,34 @@ TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
     }
 }
 
+// A ground level from the same place: with nothing to stand on below, the eagle flies back over
+// walkable ground before it turns into the robot, which then wins on foot.
+TEST(AutopilotLevelsFarOff, OffTheCityTheEagleComesBackOverGroundAndTheRobotWins) {
+    for (const LevelRow& row : {LevelRow{"HarbourBase", 0, 120}, LevelRow{"Checkpoints", 5, 60}}) {
+        const LevelResult r = PlayLevel(row, 1, {.farOff = true});
+        std::fprintf(stderr, "far off, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
+                     r.gameTime);
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
+
 // Hands let go mid-flight (a panel came and went) take hold again: the eagle still steers,
 // throttles and fires, the hover eagle still lifts.
 TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
     for (const LevelRow& row : {kAirLevels[2], kAirLevels[3]}) {
         const LevelResult r = PlayLevel(row, 1, {.letGoEvery = 3.1f});
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
+
+// The same for the robot: let go every few seconds, it fires, sprints and walks again.
+TEST(AutopilotLevelsLetGo, TheGroundLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
+    for (const LevelRow& row : {kLevels[0], kLevels[2], kLevels[3], kLevels[5]}) {
+        const LevelResult r = PlayLevel(row, 1, {.letGoEvery = 3.1f});
+        std::fprintf(stderr, "let go, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
+                     r.gameTime);
         EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
                            << " at " << r.gameTime << " s, last doing: " << r.status;
     }

@@ -9,6 +9,7 @@
 #include "missions/destructable_items.h"
 #include "missions/hover_eagle_scene.h"
 #include "missions/parkdistance.h"
+#include "player/player_state_manager.h"
 #include "shell/local_game_manager.h"
 
 namespace guardtest {
@@ -27,6 +28,10 @@ std::string LevelScene(const std::string& scene) {
       "children": [{"id": "ray0", "name": "Ray0", "position": [0, 0.1, 0.6]}, {"id": "ray1", "name": "Ray1", "position": [0, 0.1, -0.6]}]},
     {"id": "panel.hover", "name": "HoverControls", "active": false, "components": [{"type": "ControlPanel"}]},
     {"id": "switch", "name": "Transform"},
+    {"id": "bike", "name": "Bike", "active": false},
+    {"id": "bikeHud", "name": "BikeHud", "active": false},
+    {"name": "Bikes", "components": [{"type": "PlayerStateManager", "bikes": ["bike"], "bikeData": ["bikeHud"],
+        "characterController": "player"}]},
     {"id": "start", "name": "Start", "position": [20, 0, 0], "rotation": [0, 90, 0]},
     {"id": "pad", "name": "Pad", "tag": "Landing", "position": [-20, 0.1, 0],
       "components": [{"type": "BoxCollider", "size": [8, 0.2, 8]}, {"type": "MinimapMarker"}],
@@ -76,6 +81,21 @@ TEST_F(HoverLevel, SwitchedOnItHandsThePlayerTheHoverEagleAtItsStartWithItsContr
     EXPECT_EQ(gun->target.get(), eagle) << "the guns turn on the hover eagle";
     EXPECT_FALSE(MarkerShown("Pad")) << "the pad shows on the map only once the roofs are clear";
     EXPECT_EQ(level()->remaining, 2);
+}
+
+TEST_F(HoverLevel, ABikeInPlayWhenItStartsGoesOffWithItsControls) {
+    Load(BaseScene(LevelScene(kLevel)));
+    Find("Player")->SetActive(true);
+    Find("Bikes")->GetComponent<ironhawk::PlayerStateManager>()->TransFormToBike(false);
+    Run(0.1);
+    ASSERT_EQ(player(), Find("Bike")) << "on the motorbike";
+    ASSERT_TRUE(Find("BikeHud"));
+    Any("Rooftops")->SetActive(true);
+    Run(0.1);
+    EXPECT_EQ(player(), Find("HoverEagle"));
+    EXPECT_FALSE(Any("Bike")->activeSelf());
+    EXPECT_FALSE(Any("BikeHud")->activeSelf()) << "no second camera or HUD left over";
+    EXPECT_FALSE(Any("Player")->activeSelf());
 }
 
 TEST_F(HoverLevel, ItIsWonByAParkOnThePadOnceEveryTargetIsDownAndNotBefore) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/autopilot/player_hands.h"
+#include "engine/nav/nav_mesh.h"
 
 namespace ih {
 
@@ -180,7 +181,7 @@ void EagleTactics::BeginLevel() {
     forUnreachable_ = sawPrimary_ = mustMove_ = false;
     transformWait_ = 1e9f;
     scanned_ = 0;
-    haveOrigin_ = false;
+    haveOrigin_ = haveHome_ = false;
     leg_ = 0;
     lastTime_ = -1;
 }
@@ -443,6 +444,10 @@ bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
         return true;
     }
     if (v.form != PlayerForm::Eagle) return false;
+    if (!haveHome_) {
+        home_ = v.position;
+        haveHome_ = true;
+    }
     const float now = v.gameTime;
     if (lastTime_ >= 0 && now - lastTime_ >= 0.06f) vel_ = (v.position - lastPos_) / (now - lastTime_);
     if (lastTime_ < 0 || now - lastTime_ >= 0.06f) {
@@ -451,11 +456,26 @@ bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
     }
     controls_.Key("Space", false);
     controls_.Key("G", false);
+    // The robot falls from where the eagle was: down to the lowest flight height circling where
+    // it was asked down, over ground the map shows walkable (the navigation mesh), then slow
+    // and change.
+    const Vec3 below{v.position.x, 0, v.position.z};
+    const auto ground = NavMesh::SamplePosition(world_, below, 2);
+    const bool walkable = ground && Flat(*ground - below) < 1.5f;
     const bool high = v.position.y > 10;
-    Throttle(high, false);
-    Steer(v, 0, high ? 28.0f : 0.0f, 0, false);
+    const float turn = Flat(home_ - v.position) > 6 ? TurnTowards(v.position, v.yawDegrees, home_) : 45.0f;
+    if (high) {
+        Throttle(true, false);
+        Steer(v, turn, 28, 1.0f / 30, false);
+    } else if (!walkable) {
+        Throttle(true, false);
+        Steer(v, turn, 0, 1.0f / 30, false);
+    } else {
+        Throttle(false, false);
+        Steer(v, 0, 0, 0, false);
+    }
     controls_.Apply(hands);
-    if (!high && Flat(vel_) < 3) Press(hands, "T");
+    if (!high && walkable && Flat(vel_) < 3) Press(hands, "T");
     return false;
 }
 

@@ -92,6 +92,8 @@ private:
     float lastYaw_ = 0;
     bool haveOrigin_ = false;
     Vec3 origin_{0};              // where the eagle took off: the search spirals out from here
+    bool haveHome_ = false;
+    Vec3 home_{0};                // where it was when asked down: it comes down near here
     int leg_ = 0;                 // the search spiral's leg
     Vec3 lastPos_{0}, vel_{0};
     float lastTime_ = -1;

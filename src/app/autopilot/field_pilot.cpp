@@ -1,5 +1,8 @@
 #include "app/autopilot/field_pilot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/autopilot/player_hands.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -17,6 +20,7 @@ void FieldPilot::BeginLevel() {
     lastForm_ = PlayerForm::None;
     sinceSwitch_ = 0;
     sinceTransform_ = 1e9f;
+    land_.reset();
     mode_ = "begin";
 }
 
@@ -67,12 +71,23 @@ void FieldPilot::Frame(float dt) {
         mode_ = "back to the robot";
         if (GroundBelow()) {
             // Straight down onto it: the robot lands where the eagle was.
+            hands_.Hold("R", false);
+            hands_.Axis("Horizontal", 0);
             if (sinceSwitch_ > 0.3f && sinceTransform_ > 3 && !hands_.busy()) {
                 hands_.Press("T");
                 sinceTransform_ = 0;
             }
         } else {
-            eagle_.ToRobot(view_, hands_, dt);
+            // Over the sea or off the city: turn toward the nearest walkable ground and fly there.
+            sinceLand_ += dt;
+            if (!land_ || sinceLand_ > 1) {
+                land_ = GroundPoint(w_, Vec3(view_.position.x, 0, view_.position.z), 250);
+                sinceLand_ = 0;
+            }
+            const float turn = land_ ? TurnTowards(view_.position, view_.yawDegrees, *land_) : 90.f;
+            hands_.Axis("Horizontal", std::clamp(turn / 45, -1.f, 1.f));
+            hands_.Axis("Vertical", 0);
+            hands_.Hold("R", std::abs(turn) < 60);
         }
         break;
     case PlayerForm::Motorbike:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/autopilot/field_view.h"
+#include "app/autopilot/target_memory.h"
 #include "engine/core/math.h"
 
 namespace ih {
@@ -26,21 +27,13 @@ public:
 
     // What it is doing, for progress lines and test failures.
     const std::string& status() const { return status_; }
-    long shotsHeld() const { return fireFrames_; }
 
     static constexpr float kFireRange = 60;   // the rifle reaches 100 m; nearer is surer
     static constexpr float kLookSpeed = 120;  // degrees a second the camera turns at full tilt
 
 private:
-    struct Known {
-        Vec3 position{0};
-        ThingKind kind = ThingKind::Marker;
-        bool hostile = false, objective = false;
-        float seenAt = 0;
-    };
-
     void Remember(const FieldView& v);
-    const Known* Pick(const FieldView& v, uint64_t* id);
+    const Remembered* Pick(const FieldView& v, uint64_t* id);
     // Left stick toward `to` along the mesh; false once there (within `near`).
     bool WalkTo(World& w, const FieldView& v, PlayerHands& hands, const Vec3& to, float near, float dt);
     // Right stick toward a world point; returns the angle still off, in degrees.
@@ -55,7 +48,7 @@ private:
     bool capture_ = false;
     bool started_ = false;  // the objective has shown  // the objective asked for captures: civilians are the targets
     uint64_t rng_;
-    std::map<uint64_t, Known> known_;
+    TargetMemory memory_;
     std::map<uint64_t, float> unreachable_;  // id → when no way there was found
     uint64_t targetId_ = 0;
     std::vector<Vec3> path_;
@@ -70,7 +63,6 @@ private:
     // Shots that don't lower the target's bar hit something in between: move and try again.
     float hitlessFor_ = 0, targetHealth_ = 1, repositionLeft_ = 0, side_ = 1;
     bool firing_ = false, sprinting_ = false;
-    long fireFrames_ = 0;
     std::string status_;
 
     float Uniform();
