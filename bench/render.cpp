@@ -7,8 +7,8 @@
 // skipped. Counters: the median frame time and the draw calls of a frame. Mesa's rasteriser
 // uses a thread per core (LP_NUM_THREADS sets how many).
 // BM_DrawLevel draws a level of the gameplay scene as shipped, 8 s into the session (the level's
-// enemies out, its models posed, its effects playing): the busiest, the mech level (the most
-// objects drawn: the mechs, the anti-aircraft guns, their shells' smoke), and the first one
+// enemies out, its models posed, its effects playing): the busiest, the battleship level (the
+// most objects and kinds of model: the ships, their turrets and the harbour), and the first one
 // for comparison. Its counters add the scene's own draw calls (shapes and
 // models, not the interface) and the kinds of model drawn: one draw per model kind and shape
 // kind, however many objects.
@@ -268,7 +268,7 @@ void BM_DrawLevel(benchmark::State& state, const char* id) {
     state.counters["shapes_in_view"] = st.drawnShapes;
     state.counters["ui_elements"] = st.uiElements;
 }
-BENCHMARK_CAPTURE(BM_DrawLevel, mechs, "mechs")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_DrawLevel, battleships, "scenario1")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_DrawLevel, harbour, "scenario0")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_DrawCity(benchmark::State& state) {

@@ -55,10 +55,13 @@ shot level-4 GamePlayWithBike 500 "$e2e/mission_chase_script.json" Rate=1 Curren
 shot level-5 GamePlayWithBike 600 "$e2e/mission_reach_script.json" Rate=1 CurrentScene=$(level level.reach)
 shot level-6 GamePlayWithBike 420 "$e2e/mission_capture_script.json" Rate=1 CurrentScene=$(level level.capture)
 shot level-7 GamePlayWithBike 1500 "$e2e/convoy_script.json" Tu=1 Rate=1 CurrentScene=$(level convoy)
-shot level-8 GamePlayWithBike 895 "$e2e/mech_fight_script.json" CurrentScene=$(level mechs)
+shot level-8 GamePlayWithBike 1200 "$e2e/mech_fight_script.json" CurrentScene=$(level mechs)
 shot level-9 GamePlayWithBike 900 "$e2e/rooftops_script.json" CurrentScene=$(level rooftops)
-# The menu's robot carousel, after Play (a script's y counts up from the bottom).
-echo '[{"at": 0.3, "touch": {"down": [310, 420]}}, {"at": 0.35, "touch": {"up": [310, 420]}}]' >"$tmp/robots.json"
+# The menu's robot carousel after Play, painted red by Paint twice (the first press is the
+# first paint); a script's y counts up from the bottom.
+echo '[{"at": 0.3, "touch": {"down": [310, 420]}}, {"at": 0.35, "touch": {"up": [310, 420]}},
+       {"at": 1.2, "touch": {"down": [640, 70]}}, {"at": 1.25, "touch": {"up": [640, 70]}},
+       {"at": 1.5, "touch": {"down": [640, 70]}}, {"at": 1.55, "touch": {"up": [640, 70]}}]' >"$tmp/robots.json"
 shot menu-robot MainMenu 120 "$tmp/robots.json"
 echo '[{"at": 0.3, "touch": {"down": [310, 420]}}, {"at": 0.35, "touch": {"up": [310, 420]}},
        {"at": 0.8, "touch": {"down": [1120, 70]}}, {"at": 0.85, "touch": {"up": [1120, 70]}}]' >"$tmp/bikes.json"
