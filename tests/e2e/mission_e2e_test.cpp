@@ -4,7 +4,8 @@
 //   enemies: walks, aims and fires at a gunman, then "TakeDamage" 1000 to every HumanoidAi
 //   after each wave;
 //   chase: walks, then "TakeDamage" 1000 to every EnemyCarHealthSystem;
-//   reach: only the Vertical axis: the robot walks through the three checkpoints;
+//   reach: the camera turned west, then only the Vertical axis: the robot walks through the
+//   three checkpoints;
 //   capture: walks, then "TakeDamage" 1000 to every CivilianAiController;
 //   time-out: the reach level left alone until its clock runs out, then the revive offer's
 //   Watch (nothing for a time-up) and Close (the level-fail panel).
