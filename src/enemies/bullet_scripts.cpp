@@ -5,6 +5,7 @@
 #include "enemies/enemy_common.h"
 #include "enemies/pool_man.h"
 #include "enemies/scene_pool_manager_for_enemies.h"
+#include "engine/core/copy_pool.h"
 #include "engine/core/world.h"
 #include "player/player_manager.h"
 
@@ -21,14 +22,34 @@ void StepToward(ih::Entity& self, const ih::Vec3& to, float step) {
 }
 }  // namespace
 
-void CustomBulletScript::OnStart() { world().Destroy(entity(), kLife); }
+void CustomBulletScript::OnEnable() {
+    enabledFrame_ = world().time().frameCount;
+    flying_ = false;
+}
 
+// A pooled tracer switched on again by a shooter earlier in this frame's hooks waits for the
+// next frame, where a new copy would have started.
 void CustomBulletScript::OnFrame() {
-    ih::Entity* t = target.get();
-    if (!t) return;
-    ih::Entity& self = *entity();
-    StepToward(self, t->position(), speed * world().time().deltaTime);
-    if (glm::length(t->position() - self.position()) < kArrival) world().Destroy(entity());
+    const ih::Time& time = world().time();
+    if (time.frameCount == enabledFrame_) return;
+    if (!flying_) {
+        flying_ = true;
+        until_ = time.time + double(kLife);
+    }
+    if (ih::Entity* t = target.get()) {
+        ih::Entity& self = *entity();
+        StepToward(self, t->position(), speed * time.deltaTime);
+        if (glm::length(t->position() - self.position()) < kArrival) {
+            Remove();
+            return;
+        }
+    }
+    if (time.time >= until_) Remove();
+}
+
+void CustomBulletScript::Remove() {
+    ih::CopyPool* pool = ih::CopyPool::Find(world());
+    if (!pool || !pool->Give(entity())) world().Destroy(entity());
 }
 
 void BulletEffectScript::OnFrame() {

@@ -1,8 +1,11 @@
 #pragma once
 // The enemies' two bullet effects. Neither deals damage: the shooters' own casts do that.
-// CustomBulletScript is a tracer that flies to the point a shot hit and is gone within 0.8 s;
+// CustomBulletScript is a tracer that flies to the point a shot hit and is gone within 0.8 s
+// (back to the world's copy pool when it came from there, ih::CopyPool, else destroyed);
 // BulletEffectScript is a pooled bullet that homes on the player form in play and goes back
 // to the scene's enemy bullet pool when it arrives or its lifetime runs out.
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/entity.h"
 
@@ -20,8 +23,15 @@ public:
     ih::Ref<ih::Entity> target;  // set by whoever fires it
     float speed = 60;
 
-    void OnStart() override;
+    void OnEnable() override;
     void OnFrame() override;
+
+private:
+    void Remove();
+    // Its life starts with its first frame after being switched on, as a new copy's does.
+    uint64_t enabledFrame_ = 0;
+    bool flying_ = false;
+    double until_ = 0;  // game time at which it is gone
 };
 
 class BulletEffectScript : public ih::Component {

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "enemies/enemy_common.h"
+#include "engine/core/copy_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/kits/shooter_character.h"
@@ -221,7 +222,7 @@ void Enemy::BulletSpawn(ih::Entity* pos) {
     if (!bullet) return;
     for (auto& f : muzzleFlash) {
         if (!f) continue;
-        ih::Entity* copy = world().Instantiate(*bullet, f->position(), f->rotation());
+        ih::Entity* copy = ih::CopyPool::Of(world()).Take(*bullet, f->position(), f->rotation());
         if (!copy) continue;
         if (auto* b = copy->GetComponent<CustomBulletScript>()) b->target = pos;
     }

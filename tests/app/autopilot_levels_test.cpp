@@ -41,7 +41,13 @@ bool Showing(World& w, const char* path) {
     return e && e->activeInHierarchy();
 }
 
-LevelResult PlayLevel(const LevelRow& row, uint64_t seed, std::vector<std::string>* trace = nullptr) {
+struct PlayOptions {
+    float letGoEvery = 0;  // game seconds (0: never): every hand let go, as when a panel comes up
+    bool farOff = false;   // the session starts as the eagle, taken far out of sight of the level
+};
+
+LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt = {},
+                      std::vector<std::string>* trace = nullptr) {
     fixtures::TempDir tmp;
     HostOptions o;
     o.content = std::string(IH_SOURCE_DIR) + "/content";
@@ -55,7 +61,7 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, std::vector<std::strin
         return r;
     }
     host->prefs().SetInt("CurrentScene", row.index);
-    if (row.asEagle) host->prefs().SetInt("Tu", 1);
+    if (row.asEagle || opt.farOff) host->prefs().SetInt("Tu", 1);
     if (!host->scenes().LoadNow("GamePlayWithBike", errors)) {
         ADD_FAILURE() << (errors.empty() ? "no scene" : errors[0]);
         return r;
@@ -66,7 +72,18 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, std::vector<std::strin
     pilot.BeginLevel();
     const float dt = 1.f / 60;
     const bool watch = std::getenv("IH_AUTOPILOT_WATCH") != nullptr;
+    float nextLetGo = opt.letGoEvery;
+    bool moved = false;
     while (w.time().time < row.budget) {
+        if (opt.letGoEvery > 0 && w.time().time >= nextLetGo) {
+            hands.ReleaseAll();
+            nextLetGo += opt.letGoEvery;
+        }
+        if (opt.farOff && !moved)
+            if (Entity* eagle = w.Find("Eagle"); eagle && eagle->activeInHierarchy()) {
+                eagle->SetPosition({250, 40, -250});
+                moved = true;
+            }
         hands.BeforeFrame();
         pilot.Frame(dt);
         w.RunFrame(dt);
@@ -144,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(GroundFromTheEagle, AutopilotLevels, ::testing::ValuesI
 TEST(AutopilotLevelsAgain, TheSameSeedPlaysALevelTheSameWay) {
     std::vector<std::string> first, again, other;
     const LevelRow row{"StreetGunmen", 3, 40};
-    PlayLevel(row, 7, &first);
-    PlayLevel(row, 7, &again);
-    PlayLevel(row, 8, &other);
+    PlayLevel(row, 7, {}, &first);
+    PlayLevel(row, 7, {}, &again);
+    PlayLevel(row, 8, {}, &other);
     ASSERT_GT(first.size(), 100u);
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other) << "the seed reaches the game";
@@ -157,9 +174,44 @@ const LevelRow kAirLevels[] = {
     {"Battleships", 1, 150},
     {"Convoy", 7, 120},
     {"Mechs", 8, 90},
+    {"Rooftops", 9, 120},  // the hover eagle: bombs on the roofs, then down on the helipad
 };
 
 INSTANTIATE_TEST_SUITE_P(Air, AutopilotLevels, ::testing::ValuesIn(kAirLevels),
                          [](const auto& info) { return std::to_string(info.param.index) + info.param.name; });
+
+// Far out of sight of every target (350 m off, past the edge of the city) the eagle looks
+// round, flies a widening square and finds the level.
+TEST(AutopilotLevelsFarOff, TheEagleSearchesOutALevelFarOutOfSight) {
+    for (const LevelRow& row : {LevelRow{"Battleships", 1, 200}, LevelRow{"Mechs", 8, 200}}) {
+        const LevelResult r = PlayLevel(row, 1, {.farOff = true});
+        std::fprintf(stderr, "far off, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
+                     r.gameTime);
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
+
+// A ground level from the same place: with nothing to stand on below, the eagle flies back over
+// walkable ground before it turns into the robot, which then wins on foot.
+TEST(AutopilotLevelsFarOff, OffTheCityTheEagleComesBackOverGroundAndTheRobotWins) {
+    for (const LevelRow& row : {LevelRow{"HarbourBase", 0, 120}, LevelRow{"Checkpoints", 5, 60}}) {
+        const LevelResult r = PlayLevel(row, 1, {.farOff = true});
+        std::fprintf(stderr, "far off, level %d %s: %s at %.1f s\n", row.index, row.name, r.won ? "won" : "not won",
+                     r.gameTime);
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
+
+// Hands let go mid-flight (a panel came and went) take hold again: the eagle still steers,
+// throttles and fires, the hover eagle still lifts.
+TEST(AutopilotLevelsLetGo, TheAirLevelsAreWonWithTheHandsLetGoEveryFewSeconds) {
+    for (const LevelRow& row : {kAirLevels[2], kAirLevels[3]}) {
+        const LevelResult r = PlayLevel(row, 1, {.letGoEvery = 3.1f});
+        EXPECT_TRUE(r.won) << row.name << ": " << (r.failed ? "the player went down" : "the budget ran out")
+                           << " at " << r.gameTime << " s, last doing: " << r.status;
+    }
+}
 
 }  // namespace

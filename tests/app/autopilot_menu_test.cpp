@@ -172,4 +172,28 @@ TEST(AutopilotMenu, TheReviveOfferTheFailPanelAndTheCompletePanelAreAnsweredByTh
     EXPECT_EQ(s.host->scenes().activeSceneName(), "MainMenu");
 }
 
+// From the third scenario on a win asks for a rating first; the prompt's later button hands
+// back to the level until the complete panel comes: one win, no new start, then home.
+TEST(AutopilotMenu, AWinBehindTheRateUsPromptCountsOnceAndGoesHome) {
+    fixtures::ExpectedErrors noServer{"CPK: download of", "Cross Promotion Kit Not Initialized"};
+    Session s("GamePlayWithBike", [](Prefs& p) { p.SetInt("CurrentScene", 2); });
+    ASSERT_TRUE(s.host);
+    ASSERT_TRUE(s.Run(10, [](const MenuPilot::Seen& seen) { return seen.playBegan; }));
+    s.Wait(6);
+    ASSERT_TRUE(ironhawk::GameSession::Current());
+    ironhawk::GameSession::Current()->OnComplete();
+    int completed = 0, began = 0, played = 0;
+    ASSERT_TRUE(s.Run(40, [&](const MenuPilot::Seen& seen) {
+        completed += seen.completed;
+        began += seen.playBegan;
+        played += completed > 0 && seen.play;
+        return seen.screen == MenuScreen::MainMenu;
+    }));
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(began, 0);
+    EXPECT_EQ(played, 0) << "nothing is played after the win";
+    const std::vector<std::string> clicks = s.Clicks();
+    EXPECT_NE(std::find(clicks.begin(), clicks.end(), "Canvas/RateUs/Later"), clicks.end());
+}
+
 }  // namespace

@@ -142,6 +142,34 @@ INSTANTIATE_TEST_SUITE_P(Soldiers, SoldierSpawnPoints,
                          ::testing::Values(SpawnCase{2, 2, 2, 4}, SpawnCase{2, 1, 2, 2}, SpawnCase{2, 0, 2, 0},
                                            SpawnCase{1, 2, 1, 2}));
 
+// A tracer is parked once it arrives and flies again at the next connecting shot: a soldier
+// firing for a long time keeps one copy, not one per shot.
+TEST_F(Soldiers, ReusesItsTracerFromShotToShot) {
+    Load(BaseScene("", false));
+    HumanoidAi* s = Soldier({0, 0, 0});
+    s->target = player();
+    PlayerAhead(s, 6);
+    Run(0.1);
+    ih::Ref<ih::Entity> first;
+    for (int shot = 0; shot < 4; ++shot) {
+        SCOPED_TRACE(shot);
+        s->LineCastTarget();
+        ih::Entity* tracer = nullptr;
+        for (ih::Entity* e : world->entities())
+            if (e->IsAlive() && e->name() == "Tracer" && e->activeSelf()) tracer = e;
+        ASSERT_TRUE(tracer);
+        if (shot == 0) first = tracer;
+        EXPECT_EQ(tracer, first.get());
+        EXPECT_EQ(tracer->position(), s->muzzleFlash[0]->position()) << "leaves from the flash";
+        Frame();
+        Frame();
+        EXPECT_GT(tracer->position().z, s->muzzleFlash[0]->position().z) << "flies toward the player";
+        Run(1.0);
+        EXPECT_FALSE(tracer->activeSelf()) << "arrived: parked";
+    }
+    EXPECT_EQ(Copies("Tracer"), 1u);
+}
+
 // The robot driven by the shooter kit takes the kit's damage record; a form with an animation
 // state machine but without the kit is not hurt.
 TEST_F(Soldiers, ARobotFormTakesTheHitThroughTheShooterKit) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/autopilot/player_hands.h"
+#include "engine/nav/nav_mesh.h"
 
 namespace ih {
 
@@ -63,7 +64,7 @@ void FlightControls::Key(const char* key, bool down) {
             k.want = down;
             return;
         }
-    keys_.push_back({key, down, false});
+    keys_.push_back({key, down});
 }
 
 void FlightControls::Stick(const char* axis, float value) {
@@ -72,21 +73,14 @@ void FlightControls::Stick(const char* axis, float value) {
             a.want = value;
             return;
         }
-    axes_.push_back({axis, value, 0, false});
+    axes_.push_back({axis, value});
 }
 
+// Every frame, not only on a change: the hands may have been let go meanwhile (a panel came up
+// and the menu pilot released everything).
 void FlightControls::Apply(PlayerHands& hands) {
-    for (KeyState& k : keys_)
-        if (k.want != k.down) {
-            hands.Hold(k.key, k.want);
-            k.down = k.want;
-        }
-    for (AxisState& a : axes_)
-        if (!a.known || a.want != a.set) {
-            hands.Axis(a.axis, a.want);
-            a.set = a.want;
-            a.known = true;
-        }
+    for (KeyState& k : keys_) hands.Hold(k.key, k.want);
+    for (AxisState& a : axes_) hands.Axis(a.axis, a.want);
 }
 
 void FlightControls::Release(PlayerHands& hands) {
@@ -184,10 +178,10 @@ void EagleTactics::BeginLevel() {
     target_ = 0;
     spotAge_ = 1e9f;
     badFor_ = noPrimaryFor_ = firingFor_ = spotShift_ = 0;
-    forUnreachable_ = false;
+    forUnreachable_ = sawPrimary_ = mustMove_ = false;
     transformWait_ = 1e9f;
     scanned_ = 0;
-    haveOrigin_ = false;
+    haveOrigin_ = haveHome_ = false;
     leg_ = 0;
     lastTime_ = -1;
 }
@@ -213,10 +207,9 @@ const Remembered* EagleTactics::PickTarget(const FieldView& v) {
     const float now = v.gameTime;
     const Remembered* best = nullptr;
     float bestDist = 1e30f;
-    // With no ship, gun, truck or mech in mind for a while (the convoy's road empty), or none
-    // at all this level (the eagle came for a target out of the robot's reach), the others
-    // are fought too.
-    const bool any = noPrimaryFor_ > 10 || forUnreachable_;
+    // Soldiers and the like only when the eagle came for a target out of the robot's reach:
+    // otherwise the city's gunmen would draw it off the level's targets.
+    const bool any = forUnreachable_;
     for (const Remembered& r : memory_.all()) {
         if (!r.hostile || !(Primary(r.kind) || any)) continue;
         const float d = glm::length(memory_.Predict(r, now) - v.position);
@@ -228,6 +221,7 @@ const Remembered* EagleTactics::PickTarget(const FieldView& v) {
     if (best) {
         target_ = best->id;
         badFor_ = firingFor_ = spotShift_ = 0;
+        mustMove_ = false;
         phase_ = GoodSpot(*best, memory_.Predict(*best, now), v.position, 0, now) ? Phase::Hold : Phase::Reposition;
         spotAge_ = 1e9f;
     }
@@ -324,6 +318,9 @@ void EagleTactics::Search(const FieldView& v, float) {
         Steer(v, 10.5f, -25, 1.0f / 30, false);  // a wide climbing circle
         return;
     }
+    // The level's targets were here a moment ago (the convoy's next wave): look round on the
+    // spot for a while before searching farther.
+    if (sawPrimary_ && noPrimaryFor_ < 20 && scanned_ >= 380) scanned_ = 0;
     if (scanned_ < 380) {
         phase_ = Phase::Scan;
         Throttle(false, false);
@@ -387,6 +384,7 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
     bool primary = false;
     for (const Remembered& r : memory_.all()) primary = primary || (r.hostile && Primary(r.kind));
     noPrimaryFor_ = primary ? 0 : noPrimaryFor_ + dt;
+    sawPrimary_ = sawPrimary_ || primary;
 
     const Remembered* t = PickTarget(v);
     if (!t) {
@@ -412,9 +410,11 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
             spotAge_ = 0;
         }
         const Vec3 to = spot_ - v.position;
-        if ((Flat(to) < 8 && std::abs(to.y) < 5) || (GoodSpot(*t, at, v.position, 6, now) && Flat(vel_) < 6)) {
+        const bool there = Flat(to) < 8 && std::abs(to.y) < 5;
+        if (there || (!mustMove_ && GoodSpot(*t, at, v.position, 6, now) && Flat(vel_) < 6)) {
             phase_ = Phase::Hold;
             badFor_ = 0;
+            mustMove_ = false;
         }
     }
     if (phase_ == Phase::Hold) {
@@ -427,6 +427,7 @@ void EagleTactics::Frame(const FieldView& v, PlayerHands& hands, float dt) {
         if (firingFor_ > 12) {
             firingFor_ = 0;
             spotShift_ += 100;
+            mustMove_ = true;
             phase_ = Phase::Reposition;
             spotAge_ = 1e9f;
         }
@@ -443,6 +444,10 @@ bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
         return true;
     }
     if (v.form != PlayerForm::Eagle) return false;
+    if (!haveHome_) {
+        home_ = v.position;
+        haveHome_ = true;
+    }
     const float now = v.gameTime;
     if (lastTime_ >= 0 && now - lastTime_ >= 0.06f) vel_ = (v.position - lastPos_) / (now - lastTime_);
     if (lastTime_ < 0 || now - lastTime_ >= 0.06f) {
@@ -451,11 +456,26 @@ bool EagleTactics::ToRobot(const FieldView& v, PlayerHands& hands, float dt) {
     }
     controls_.Key("Space", false);
     controls_.Key("G", false);
+    // The robot falls from where the eagle was: down to the lowest flight height circling where
+    // it was asked down, over ground the map shows walkable (the navigation mesh), then slow
+    // and change.
+    const Vec3 below{v.position.x, 0, v.position.z};
+    const auto ground = NavMesh::SamplePosition(world_, below, 2);
+    const bool walkable = ground && Flat(*ground - below) < 1.5f;
     const bool high = v.position.y > 10;
-    Throttle(high, false);
-    Steer(v, 0, high ? 28.0f : 0.0f, 0, false);
+    const float turn = Flat(home_ - v.position) > 6 ? TurnTowards(v.position, v.yawDegrees, home_) : 45.0f;
+    if (high) {
+        Throttle(true, false);
+        Steer(v, turn, 28, 1.0f / 30, false);
+    } else if (!walkable) {
+        Throttle(true, false);
+        Steer(v, turn, 0, 1.0f / 30, false);
+    } else {
+        Throttle(false, false);
+        Steer(v, 0, 0, 0, false);
+    }
     controls_.Apply(hands);
-    if (!high && Flat(vel_) < 3) Press(hands, "T");
+    if (!high && walkable && Flat(vel_) < 3) Press(hands, "T");
     return false;
 }
 

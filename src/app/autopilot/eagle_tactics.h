@@ -17,8 +17,7 @@ namespace ih {
 class PlayerHands;
 class World;
 
-// The sticks and keys of one frame, handed over only where they change (a key held down is
-// not pressed again every frame).
+// The sticks and keys the tactics want held this frame, handed to the hands every frame.
 class FlightControls {
 public:
     void Key(const char* key, bool down);
@@ -28,8 +27,8 @@ public:
     void Forget() { keys_.clear(), axes_.clear(); }  // the hands were released elsewhere
 
 private:
-    struct KeyState { std::string key; bool want = false, down = false; };
-    struct AxisState { std::string axis; float want = 0, set = 0; bool known = false; };
+    struct KeyState { std::string key; bool want = false; };
+    struct AxisState { std::string axis; float want = 0; };
     std::vector<KeyState> keys_;
     std::vector<AxisState> axes_;
 };
@@ -86,11 +85,15 @@ private:
     float spotShift_ = 0;         // degrees round the target to look for a spot from
     float noPrimaryFor_ = 0;      // seconds without a ship, gun, truck, mech or anti-aircraft model
     mutable bool forUnreachable_ = false;  // wanted for a target out of the robot's reach
+    bool sawPrimary_ = false;     // a ship, gun, truck or mech has been in mind this level
+    bool mustMove_ = false;       // trying another side: only the new spot will do
     float transformWait_ = 1e9f;  // seconds since the last transform press
     float scanned_ = 0;           // degrees turned in this scan
     float lastYaw_ = 0;
     bool haveOrigin_ = false;
     Vec3 origin_{0};              // where the eagle took off: the search spirals out from here
+    bool haveHome_ = false;
+    Vec3 home_{0};                // where it was when asked down: it comes down near here
     int leg_ = 0;                 // the search spiral's leg
     Vec3 lastPos_{0}, vel_{0};
     float lastTime_ = -1;

@@ -1,8 +1,12 @@
 #include "app/autopilot/field_pilot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/autopilot/player_hands.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/scene_queries.h"
 
 namespace ih {
 
@@ -15,12 +19,21 @@ void FieldPilot::BeginLevel() {
     hover_.BeginLevel();
     lastForm_ = PlayerForm::None;
     sinceSwitch_ = 0;
+    sinceTransform_ = 1e9f;
+    land_.reset();
     mode_ = "begin";
 }
 
 std::string FieldPilot::status() const {
     const std::string what = mode_ == "eagle" ? eagle_.Status() : mode_ == "hover eagle" ? hover_.Status() : robot_.status();
     return mode_ + ": " + what;
+}
+
+// Something the robot can stand on under the form in play (the sea and the city's edge have
+// nothing).
+bool FieldPilot::GroundBelow() const {
+    auto hit = Raycast(w_, view_.position, Vec3(0, -1, 0), 300, LayerMask::kDefault, QueryTriggers::Ignore);
+    return hit && hit->normal.y > 0.7f;
 }
 
 void FieldPilot::Frame(float dt) {
@@ -33,6 +46,7 @@ void FieldPilot::Frame(float dt) {
         sinceSwitch_ = 0;
     }
     sinceSwitch_ += dt;
+    sinceTransform_ += dt;
 
     // The air tactics take the level when it needs them, before the ground tactics.
     if (hover_.Wants(view_)) {
@@ -55,7 +69,26 @@ void FieldPilot::Frame(float dt) {
         // On foot is how the ground levels are played: down and back to the robot (a
         // session after the first starts as the eagle).
         mode_ = "back to the robot";
-        eagle_.ToRobot(view_, hands_, dt);
+        if (GroundBelow()) {
+            // Straight down onto it: the robot lands where the eagle was.
+            hands_.Hold("R", false);
+            hands_.Axis("Horizontal", 0);
+            if (sinceSwitch_ > 0.3f && sinceTransform_ > 3 && !hands_.busy()) {
+                hands_.Press("T");
+                sinceTransform_ = 0;
+            }
+        } else {
+            // Over the sea or off the city: turn toward the nearest walkable ground and fly there.
+            sinceLand_ += dt;
+            if (!land_ || sinceLand_ > 1) {
+                land_ = GroundPoint(w_, Vec3(view_.position.x, 0, view_.position.z), 250);
+                sinceLand_ = 0;
+            }
+            const float turn = land_ ? TurnTowards(view_.position, view_.yawDegrees, *land_) : 90.f;
+            hands_.Axis("Horizontal", std::clamp(turn / 45, -1.f, 1.f));
+            hands_.Axis("Vertical", 0);
+            hands_.Hold("R", std::abs(turn) < 60);
+        }
         break;
     case PlayerForm::Motorbike:
     case PlayerForm::FlyingBike:

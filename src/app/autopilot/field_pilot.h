@@ -3,6 +3,7 @@
 // and the level's targets, act through the hands. Air levels go to the air tactics when they
 // want them; everything else is played on foot by the robot.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/autopilot/eagle_tactics.h"
@@ -28,6 +29,8 @@ public:
     std::string status() const;
 
 private:
+    bool GroundBelow() const;
+
     World& w_;
     PlayerHands& hands_;
     uint64_t seed_;
@@ -36,7 +39,8 @@ private:
     EagleTactics eagle_;
     HoverTactics hover_;
     PlayerForm lastForm_ = PlayerForm::None;
-    float sinceSwitch_ = 0;
+    float sinceSwitch_ = 0, sinceTransform_ = 1e9f, sinceLand_ = 0;
+    std::optional<Vec3> land_;  // walkable ground to fly back to
     std::string mode_;
 };
 

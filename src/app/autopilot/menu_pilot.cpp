@@ -135,7 +135,10 @@ MenuPilot::Seen MenuPilot::Frame(float dt) {
             scrolls_ = 0;
         }
         if (s == MenuScreen::ReviveOffer && last_ != MenuScreen::Covered) watched_ = false;
-        if (s == MenuScreen::LevelComplete && attempt_ && !leaving_) seen.completed = true;
+        if (s == MenuScreen::LevelComplete && attempt_ && !leaving_ && !won_) {
+            seen.completed = true;
+            won_ = true;
+        }
         if (s == MenuScreen::LevelFail && attempt_) seen.failed = true;
         if (s == MenuScreen::ReviveOffer && !watched_) seen.reviveOffered = true;
     } else {
@@ -144,13 +147,13 @@ MenuPilot::Seen MenuPilot::Frame(float dt) {
     last_ = s;
 
     switch (s) {
-        case MenuScreen::LevelComplete:
         case MenuScreen::LevelFail:
         case MenuScreen::Consent:
         case MenuScreen::MainMenu:
         case MenuScreen::LevelSelect:
         case MenuScreen::Characters:
             attempt_ = false;  // the level is over: a fresh start comes next
+            won_ = false;
             break;
         default: break;
     }
@@ -165,6 +168,9 @@ MenuPilot::Seen MenuPilot::Frame(float dt) {
         stuck_ += dt;
     signature_ = std::move(sig);
 
+    // Won: the rate-us prompt may hand back to the level for a while before the complete
+    // panel; nothing more to do there.
+    if (s == MenuScreen::Play && won_ && !leaving_) return seen;
     if (s == MenuScreen::Play && !leaving_) {
         if (!attempt_) {
             attempt_ = true;

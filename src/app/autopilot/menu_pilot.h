@@ -82,7 +82,8 @@ private:
     static constexpr int kMaxScrolls = 12;
     // attempt_: a start of the level is in play (until its fail or complete panel);
     // fromMenu_: the next start is the one the level selection asked for.
-    bool leaving_ = false, watched_ = false, attempt_ = false, fromMenu_ = false;
+    // won_: this start of the level was won (its complete panel or a prompt came up).
+    bool leaving_ = false, watched_ = false, attempt_ = false, fromMenu_ = false, won_ = false;
 };
 
 }  // namespace ih

@@ -49,7 +49,8 @@ float RobotTactics::Uniform() {
 
 void RobotTactics::Begin() {
     rng_ = seed_;
-    known_.clear();
+    memory_.Clear();
+    unreachable_.clear();
     capture_ = false;
     started_ = false;
     targetId_ = 0;
@@ -68,49 +69,33 @@ void RobotTactics::Begin() {
 
 void RobotTactics::Remember(const FieldView& v) {
     if (v.objectiveTitle.find("Capture") != std::string::npos) capture_ = true;
-    for (const SeenThing& t : v.things) {
-        if (t.kind == ThingKind::Prop) continue;
-        // The city's gunmen can't hurt the robot and don't count: only the level's targets.
-        if (!t.objective) continue;
-        Known& k = known_[t.id];
-        k.position = t.position;
-        k.kind = t.kind;
-        k.hostile = t.hostile;
-        k.objective = t.objective;
-        k.seenAt = v.gameTime;
-    }
-    // A thing missing from where the screen shows its last place has fallen, given up or
-    // moved on; one missing where the robot stands has moved on: look round from there.
-    for (auto it = known_.begin(); it != known_.end();) {
-        if (v.Find(it->first)) {
-            ++it;
-            continue;
-        }
-        const float d = Flat(it->second.position, v.position);
-        const bool there = d < 6;
-        // Cars are followed to where they were last seen instead.
-        const bool moves = it->second.kind == ThingKind::Car || it->second.kind == ThingKind::Truck;
-        const bool shown = !moves && d < 150 && v.Project(it->second.position).has_value();
-        if (there && it->first == targetId_ && v.gameTime - it->second.seenAt > 1) scanLeft_ = 3.5f;
-        it = (there || shown) ? known_.erase(it) : std::next(it);
+    memory_.Update(v);
+    // A target missing where the robot stands has moved on: look round from there.
+    if (const Remembered* r = memory_.Find(targetId_); r && !r->seenNow && Flat(r->position, v.position) < 6) {
+        if (v.gameTime - r->seenAt > 1) scanLeft_ = 3.5f;
+        memory_.Forget(targetId_);
     }
 }
 
 // Checkpoints first (the clock runs), then the enemies the level is about, then witnesses
 // when the objective asks for captures. The current target is kept while it lasts.
-const RobotTactics::Known* RobotTactics::Pick(const FieldView& v, uint64_t* id) {
-    auto rank = [this](const Known& k) {
+const Remembered* RobotTactics::Pick(const FieldView& v, uint64_t* id) {
+    // The city's gunmen can't hurt the robot and don't count: only the level's targets.
+    auto rank = [this](const Remembered& k) {
+        if (!k.objective || k.kind == ThingKind::Prop) return 9;
         if (k.kind == ThingKind::ReachPoint) return 0;
         if (k.objective && k.hostile) return 1;
         if (k.objective && k.kind == ThingKind::Civilian) return capture_ ? 2 : 9;
         return 9;
     };
-    const Known* best = nullptr;
+    const Remembered* best = nullptr;
     uint64_t bestId = 0;
     float bestScore = 1e30f;
-    for (const auto& [kid, k] : known_) {
+    for (const Remembered& k : memory_.all()) {
+        const uint64_t kid = k.id;
         const int r = rank(k);
         if (r >= 9) continue;
+        if (auto u = unreachable_.find(kid); u != unreachable_.end() && v.gameTime - u->second < 15) continue;
         float score = r * 1000 + Flat(k.position, v.position);
         if (kid == targetId_) score -= 15;  // stick to it unless another is clearly nearer
         if (score < bestScore) {
@@ -217,7 +202,7 @@ void RobotTactics::Sprint(PlayerHands& hands, bool on) {
 void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float dt) {
     Remember(v);
     uint64_t id = 0;
-    const Known* k = Pick(v, &id);
+    const Remembered* k = Pick(v, &id);
     if (id != targetId_) {
         targetId_ = id;
         path_.clear();
@@ -277,7 +262,7 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
     haveWander_ = false;
 
     const SeenThing* seen = v.Find(id);
-    const Vec3 at = seen ? seen->position : k->position;
+    const Vec3 at = seen ? seen->position : memory_.Predict(*k, v.gameTime);
     const float dist = glm::length(at - v.position);
 
     if (k->kind == ThingKind::ReachPoint) {
@@ -335,7 +320,13 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
             status_ = sight ? "close in" : "close in (hidden)";
             Fire(hands, false);
             Sprint(hands, dist > 25);
-            WalkTo(w, v, hands, at, sight ? 2 : 0.8f, dt);
+            if (!WalkTo(w, v, hands, at, sight ? 2 : 0.8f, dt) && path_.empty() && !sight) {
+                // No way there (it fell off the city, stands on a roof): leave it for a while.
+                unreachable_[id] = v.gameTime;
+                memory_.Forget(id);
+                lastPos_ = v.position;
+                return;
+            }
             if (dist > range * 1.2f || !seen) LookAlong(v, hands, (path_.empty() ? at : path_.front()) - v.position, dt);
         } else {
             status_ = "fight";

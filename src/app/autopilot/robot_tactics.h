@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/autopilot/field_view.h"
+#include "app/autopilot/target_memory.h"
 #include "engine/core/math.h"
 
 namespace ih {
@@ -32,15 +33,8 @@ public:
     static constexpr float kLookSpeed = 120;  // degrees a second the camera turns at full tilt
 
 private:
-    struct Known {
-        Vec3 position{0};
-        ThingKind kind = ThingKind::Marker;
-        bool hostile = false, objective = false;
-        float seenAt = 0;
-    };
-
     void Remember(const FieldView& v);
-    const Known* Pick(const FieldView& v, uint64_t* id);
+    const Remembered* Pick(const FieldView& v, uint64_t* id);
     // Left stick toward `to` along the mesh; false once there (within `near`).
     bool WalkTo(World& w, const FieldView& v, PlayerHands& hands, const Vec3& to, float near, float dt);
     // Right stick toward a world point; returns the angle still off, in degrees.
@@ -55,7 +49,8 @@ private:
     bool capture_ = false;
     bool started_ = false;  // the objective has shown  // the objective asked for captures: civilians are the targets
     uint64_t rng_;
-    std::map<uint64_t, Known> known_;
+    TargetMemory memory_;
+    std::map<uint64_t, float> unreachable_;  // id → when no way there was found
     uint64_t targetId_ = 0;
     std::vector<Vec3> path_;
     Vec3 pathGoal_{1e9f};

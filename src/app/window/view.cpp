@@ -48,6 +48,8 @@ FrameStats PlayView::Draw(World& w, const PlayInput* sticks, float lastFrameMs) 
         scene_.Draw(v, shapes_);
         modelPass_.Draw(v, models_, modelList_);
         st.drawCalls += scene_.drawCalls() + modelPass_.drawCalls();
+        st.sceneDrawCalls = scene_.drawCalls() + modelPass_.drawCalls();
+        for (const ModelBatch& b : modelList_.byModel) st.modelKinds += b.instances.empty() ? 0 : 1;
         st.shapes = int(shapes_.size());
         st.drawnShapes = scene_.drawnShapes();
         st.models = int(modelList_.size());

@@ -81,6 +81,11 @@ void World::RunStarts() {
         c->OnStart();
         UpdateRunnable(c);
     }
+    // The list keeps its storage for the next starts.
+    if (pendingStart_.empty()) {
+        starting.clear();
+        pendingStart_.swap(starting);
+    }
 }
 
 void World::RunPhysicsSteps() {

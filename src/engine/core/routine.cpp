@@ -5,6 +5,67 @@
 
 namespace ih {
 
+namespace detail {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IH_KEEP_FRAMES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IH_KEEP_FRAMES 0
+#endif
+#endif
+#ifndef IH_KEEP_FRAMES
+#define IH_KEEP_FRAMES 1
+#endif
+// Under the address sanitizer every frame is its own allocation, so a use after the routine
+// ended is still caught.
+constexpr bool kKeepFrames = IH_KEEP_FRAMES;
+constexpr std::size_t kGrain = 64, kClasses = 16;  // frames up to 960 bytes are kept
+
+struct FreeFrames {
+    void* heads[kClasses] = {};
+    ~FreeFrames();
+};
+thread_local FreeFrames t_frames;
+thread_local bool t_framesGone = false;  // trivially destroyed: still readable at exit
+
+FreeFrames::~FreeFrames() {
+    t_framesGone = true;
+    for (void*& head : heads)
+        while (head) {
+            void* next = *static_cast<void**>(head);
+            ::operator delete(head);
+            head = next;
+        }
+}
+
+std::size_t SizeClass(std::size_t n) { return (n + kGrain - 1) / kGrain; }
+
+}  // namespace
+
+void* TakeFrame(std::size_t n) {
+    const std::size_t c = SizeClass(n);
+    if (!kKeepFrames || c >= kClasses || t_framesGone) return ::operator new(n);
+    if (void* p = t_frames.heads[c]) {
+        t_frames.heads[c] = *static_cast<void**>(p);
+        return p;
+    }
+    return ::operator new(c * kGrain);
+}
+
+void GiveFrame(void* p, std::size_t n) noexcept {
+    const std::size_t c = SizeClass(n);
+    if (!kKeepFrames || c >= kClasses || t_framesGone) {
+        ::operator delete(p);
+        return;
+    }
+    *static_cast<void**>(p) = t_frames.heads[c];
+    t_frames.heads[c] = p;
+}
+
+}  // namespace detail
+
 void Routine::promise_type::unhandled_exception() {
     // Exceptions are not the game's way of failing; one escaping a routine ends that routine.
     try {

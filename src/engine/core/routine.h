@@ -9,6 +9,7 @@
 // when its entity is deactivated or either is destroyed (disabling the component alone does
 // not stop them).
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -17,6 +18,13 @@
 namespace ih {
 
 class World;
+
+namespace detail {
+// Routine frames come from a per-thread free list by size class: a routine started for every
+// shot allocates nothing once the game has warmed up.
+void* TakeFrame(std::size_t n);
+void GiveFrame(void* p, std::size_t n) noexcept;
+}  // namespace detail
 
 struct RoutineWait {
     enum class Kind : uint8_t { None, Frame, GameTime, RealTime, Until };
@@ -58,6 +66,8 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        static void* operator new(std::size_t n) { return detail::TakeFrame(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { detail::GiveFrame(p, n); }
     };
 
     Routine() = default;

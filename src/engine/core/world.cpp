@@ -45,6 +45,8 @@ World::~World() {
     for (Entity* e : order_)
         if (e->IsAlive() && !e->parent_) Kill(e);
     routines_.clear();
+    endingRoutines_.clear();
+    spareRoutines_.clear();
     owned_.clear();
     systems_.clear();
 }
@@ -336,7 +338,14 @@ bool World::CallOperation(Object* target, Name op, const Arg& arg) {
 
 uint32_t World::StartRoutine(Component* owner, Routine r, uint32_t nameId) {
     if (r.done()) return 0;
-    auto slot = std::make_unique<RoutineSlot>();
+    // A slot of an ended routine is reused: a routine per shot allocates nothing.
+    std::unique_ptr<RoutineSlot> slot;
+    if (spareRoutines_.empty()) {
+        slot = std::make_unique<RoutineSlot>();
+    } else {
+        slot = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+    }
     slot->root = std::move(r);
     slot->state.world = this;
     slot->state.leaf = slot->root.handle();
@@ -413,8 +422,24 @@ void World::RunRoutines() {
         }
         anyStopped |= s->stopped;
     }
-    if (anyStopped)
-        std::erase_if(routines_, [](const std::unique_ptr<RoutineSlot>& s) { return s->stopped && !s->running; });
+    if (!anyStopped) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        std::unique_ptr<RoutineSlot>& s = routines_[i];
+        if (s->stopped && !s->running) {
+            endingRoutines_.push_back(std::move(s));
+        } else {
+            if (kept != i) routines_[kept] = std::move(s);
+            ++kept;
+        }
+    }
+    routines_.resize(kept);
+    // Ended only now that the list is whole again: a routine's locals may stop or start others.
+    for (auto& s : endingRoutines_) {
+        *s = RoutineSlot{};
+        spareRoutines_.push_back(std::move(s));
+    }
+    endingRoutines_.clear();
 }
 
 }  // namespace ih

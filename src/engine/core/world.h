@@ -180,6 +180,8 @@ private:
     std::vector<Entity*> batch_;
 
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::vector<std::unique_ptr<RoutineSlot>> spareRoutines_;  // ended, kept for the next start
+    std::vector<std::unique_ptr<RoutineSlot>> endingRoutines_;
     uint32_t nextRoutineId_ = 1;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;

@@ -144,8 +144,8 @@ void AiCarController::OnPhysicsStep() {
     // Signed angle from heading to target; right positive.
     const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, glm::dot(fwd, to)));
     float steer = std::clamp(angle / 35.0f, -1.0f, 1.0f);
-    // A target straight behind flips the angle's sign from step to step: keep turning the way
-    // the car already turns, or it dithers and drives on away from it.
+    // Behind the car the angle's sign flips at each swing across 180°, and the drive takes the
+    // input a step late: keep turning the way it turns, or it dithers and drives on away.
     if (std::abs(angle) > 150 && lastSteer_ != 0) steer = std::copysign(1.0f, lastSteer_);
     float throttle = cruiseThrottle * (std::abs(angle) > 60 ? 0.35f : 1.0f);
     const float left = FlatDistance(here, *destination_);

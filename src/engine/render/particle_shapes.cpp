@@ -246,7 +246,7 @@ int ParticleTracks::AddOrphans(double now, ShapeList& out) const {
         if (t.goneAt < 0 || !t.trail) continue;
         AddTrailPuffs(t, now, out);
         const float k = float((now - t.goneAt) / kBlastLife);
-        if (k < 1) AddBlast(t.last, 0.6f * t.scale, uint32_t(id * 2654435761u), k, out);
+        if (k < 1) AddBlast(t.last, 0.45f * t.scale, uint32_t(id * 2654435761u), k, out);
     }
     return int(out.size() - before);
 }

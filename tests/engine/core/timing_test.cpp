@@ -170,6 +170,43 @@ TEST_F(Timing, RoutinesStopOnDeactivationAndDestruction) {
     EXPECT_EQ(world.routineCount(), 0u);
 }
 
+// Ended routines leave their slots to later ones: a handle of an ended routine stops nothing,
+// and a routine started as another one's locals go runs like any other.
+struct StartsOnEnd {
+    Waiter* w;
+    int* frames;
+    ~StartsOnEnd() { w->StartRoutine(w->Frames(frames), "after"); }
+};
+
+TEST_F(Timing, AnEndedRoutinesHandleStopsNoLaterRoutine) {
+    const uint32_t ended = waiter->StartRoutine(waiter->Inner());
+    Run(0.2f);
+    ASSERT_EQ(waiter->log.back(), "inner.end");
+    EXPECT_EQ(world.routineCount(), 0u);
+    int frames = 0;
+    const uint32_t later = waiter->StartRoutine(waiter->Frames(&frames));
+    EXPECT_NE(later, ended);
+    waiter->StopRoutine(ended);
+    Run(0.1f);
+    EXPECT_EQ(frames, 7) << "the later routine goes on";
+
+    // Stopped while waiting: its locals go when its slot is given up, and start another.
+    int afterFrames = 0;
+    auto waiting = [](Waiter* w, int* counter) -> Routine {
+        StartsOnEnd guard{w, counter};
+        co_await Wait(10);
+    };
+    const uint32_t stopped = waiter->StartRoutine(waiting(waiter, &afterFrames));
+    Run(0.05f);
+    waiter->StopRoutine(stopped);
+    Run(0.1f);
+    EXPECT_GE(afterFrames, 5);
+    EXPECT_EQ(frames, 16);
+    waiter->StopAllRoutines();
+    Run(0.05f);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
 TEST_F(Timing, NestedRoutinesAndConditions) {
     waiter->StartRoutine(waiter->Outer());
     EXPECT_EQ(waiter->log, (std::vector<std::string>{"outer.begin", "inner.begin"}));
