@@ -44,7 +44,7 @@ const Level kLevels[] = {
     {"Downtown", false, {0, 0, -28}},            // at the crossing's patrols and riflemen
     {"StreetGunmen", false, {0, 0, 0}},          // the soldiers come down the main road
     {"DealerCars", false, {0, 0, -34}},          // beside the cross road of the chase
-    {"Checkpoints", false, {0, 0, 4}},           // short of the first reach point, the clock running
+    {"Checkpoints", false, {-5, 0, 0}},          // short of the first reach point, the clock running
     {"Witnesses", false, {0, 0, 0}},             // among the civilians to capture
     {"Convoy", true, {0, 20, -15}},              // above the cross road, the trucks' guns firing
     {"Mechs", false, {0, 0, -33}},               // within every mech's and gun's reach

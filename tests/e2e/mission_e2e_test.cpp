@@ -6,7 +6,8 @@
 //   chase: controls only, twice: the robot walks after the dealers' cars keeping its aim on
 //   each (the right stick) and fires the rifle; the robot turns into the eagle, which hangs
 //   over the road, turns and tips its nose onto each car and fires rockets;
-//   reach: only the Vertical axis: the robot walks through the three checkpoints;
+//   reach: the camera turned west, then only the Vertical axis: the robot walks through the
+//   three checkpoints;
 //   capture: walks, then "TakeDamage" 1000 to every CivilianAiController; and by controls
 //   only, the eagle's rockets on each witness (the robot's fists: city_e2e_test.cpp);
 //   time-out: the reach level left alone until its clock runs out, then the revive offer's
