@@ -2,7 +2,7 @@
 // The shipped gameplay scene running headless for the benchmarks: the content, a store in a
 // temporary folder, every system a run has, and the scene loaded with its first frame played.
 // `tutorialDone` stores "Tu" = 1 first, so the session starts as the eagle; `scene` names
-// another scene of the content (the landing scene).
+// another scene of the content (the landing scene); `load` false leaves the scene to Load().
 #include "app/all_types.h"
 #include <unistd.h>
 
@@ -34,9 +34,11 @@ struct GameplayWorld {
     fs::path data;
     ih::ContentLibrary lib;
     std::unique_ptr<ih::World> world;
+    std::string scene_;
 
     explicit GameplayWorld(const std::string& name, bool tutorialDone = false,
-                           const std::string& scene = "GamePlayWithBike") {
+                           const std::string& scene = "GamePlayWithBike", bool load = true)
+        : scene_(scene) {
         static int n = 0;
         data = fs::temp_directory_path() / ("ih_bench_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         ironhawk::RegisterAllTypes();
@@ -44,6 +46,8 @@ struct GameplayWorld {
         std::vector<std::string> errors;
         const fs::path content = fs::path(IH_SOURCE_DIR) / "content";
         lib.Load(content, errors);
+        for (auto& e : errors) fprintf(stderr, "%s\n", e.c_str());
+        if (!errors.empty()) std::abort();
         fs::remove_all(data);
         fs::create_directories(data);
         ih::RunStatics::ResetAll();
@@ -59,12 +63,19 @@ struct GameplayWorld {
         ih::InstallAnimation(*world);
         ih::InstallAudio(*world);
         ih::InstallVideo(*world, &lib);
-        const auto doc = ih::ReadJsonFile(content / "scenes" / (scene + ".json"), errors, "scene");
-        if (!errors.empty() || !ih::InstantiateScene(*world, lib, doc, "scenes/" + scene + ".json", errors)) {
+        if (load) Load();
+    }
+    // Reads the scene file, creates its objects and runs the first frame (the navigation mesh
+    // is made then: read from the scene's baked file, or baked).
+    void Load() {
+        std::vector<std::string> errors;
+        const fs::path file = fs::path(IH_SOURCE_DIR) / "content" / "scenes" / (scene_ + ".json");
+        const auto doc = ih::ReadJsonFile(file, errors, "scene");
+        if (!errors.empty() || !ih::InstantiateScene(*world, lib, doc, "scenes/" + scene_ + ".json", errors)) {
             for (auto& e : errors) fprintf(stderr, "%s\n", e.c_str());
             std::abort();
         }
-        world->RunFrame(1 / 60.f);  // bakes the mesh
+        world->RunFrame(1 / 60.f);
     }
     ~GameplayWorld() {
         world.reset();

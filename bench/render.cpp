@@ -6,6 +6,12 @@
 // offscreen. Needs a display (Xvfb with Mesa's software renderer in CI); without one it is
 // skipped. Counters: the median frame time and the draw calls of a frame. Mesa's rasteriser
 // uses a thread per core (LP_NUM_THREADS sets how many).
+// BM_DrawLevel draws a level of the gameplay scene as shipped, 8 s into the session (the level's
+// enemies out, its models posed, its effects playing): the busiest, the mech level (the most
+// objects drawn: the mechs, the anti-aircraft guns, their shells' smoke), and the first one
+// for comparison. Its counters add the scene's own draw calls (shapes and
+// models, not the interface) and the kinds of model drawn: one draw per model kind and shape
+// kind, however many objects.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,13 +19,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/host.h"
-#include "app/play_view.h"
-#include "app/play_window.h"
+#include "app/window/view.h"
+#include "app/window/window.h"
 #include "engine/core/world.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_textures.h"
@@ -129,10 +138,138 @@ struct City {
     }
 };
 
-City& TheCity() {
-    static City c;
-    return c;
+struct Level;
+// One window at a time (the window owns the interface's context): the city or one level.
+std::unique_ptr<City> theCity;
+std::unique_ptr<Level> theLevel;
+std::string theLevelId;
+
+City& TheCity();
+
+// Where a level stands in the session manager's list (the index "CurrentScene" stores).
+int LevelIndex(const std::string& id) {
+    std::ifstream in(fs::path(IH_SOURCE_DIR) / "content" / "scenes" / "GamePlayWithBike.json");
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    if (scene.is_discarded()) return -1;
+    for (const nlohmann::json& e : scene.value("entities", nlohmann::json::array()))
+        for (const nlohmann::json& c : e.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "LocalGameManager") {
+                const nlohmann::json list = c.value("customScenes", nlohmann::json::array());
+                for (size_t i = 0; i < list.size(); ++i)
+                    if (list[i] == id) return int(i);
+            }
+    return -1;
 }
+
+// A level as shipped: "CurrentScene" stored, the gameplay scene loaded and played for 8 s.
+struct Level {
+    fs::path data;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<PlayWindow> window;
+    std::unique_ptr<PlayView> view;
+    std::unique_ptr<GlFramebuffer> target;
+    std::string error;
+
+    explicit Level(const std::string& id) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            error = "no display (run under xvfb-run)";
+            return;
+        }
+        data = fs::temp_directory_path() / ("ih_bench_level_" + id + "_" + std::to_string(::getpid()));
+        fs::create_directories(data);
+        std::vector<std::string> errors;
+        HostOptions o;
+        o.content = fs::path(IH_SOURCE_DIR) / "content";
+        o.data = data;
+        host = Host::Create(o, errors);
+        if (!host) {
+            error = errors.empty() ? "no host" : errors[0];
+            return;
+        }
+        const int index = LevelIndex(id);
+        if (index < 0) {
+            error = "no level " + id;
+            return;
+        }
+        host->prefs().SetInt("CurrentScene", index);
+        LoadTextures(host->content());
+        WindowOptions wo;
+        wo.hidden = true;
+        window = PlayWindow::Open(wo, &error);
+        if (!window) return;
+        view = std::make_unique<PlayView>(*window, o.content);
+        target = std::make_unique<GlFramebuffer>();
+        if (!view->Init(&error) || !target->Create(wo.width, wo.height, &error)) {
+            window.reset();
+            return;
+        }
+        host->input().SetScreenSize({float(wo.width), float(wo.height)});
+        if (!host->scenes().LoadNow("GamePlayWithBike", errors)) {
+            error = errors.empty() ? "scene did not load" : errors[0];
+            window.reset();
+            return;
+        }
+        // Drawn every frame as the window does: trails and streaks have their paths.
+        for (int i = 0; i < 8 * 60; ++i) {
+            host->world().RunFrame(1.f / 60);
+            target->Bind();
+            view->Draw(host->world(), nullptr, 0);
+        }
+    }
+    ~Level() {
+        view.reset();
+        target.reset();
+        window.reset();
+        host.reset();
+        std::error_code ec;
+        if (!data.empty()) fs::remove_all(data, ec);
+    }
+};
+
+City& TheCity() {
+    theLevel.reset();
+    if (!theCity) theCity = std::make_unique<City>();
+    return *theCity;
+}
+
+Level& TheLevel(const std::string& id) {
+    theCity.reset();
+    if (!theLevel || theLevelId != id) {
+        theLevel.reset();
+        theLevel = std::make_unique<Level>(id);
+        theLevelId = id;
+    }
+    return *theLevel;
+}
+
+void BM_DrawLevel(benchmark::State& state, const char* id) {
+    Level* l = &TheLevel(id);
+    if (!l->window) {
+        state.SkipWithError(("no window: " + l->error).c_str());
+        return;
+    }
+    std::vector<double> ms;
+    FrameStats st;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        l->target->Bind();
+        st = l->view->Draw(l->host->world(), nullptr, 0);
+        glFinish();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["scene_draw_calls"] = st.sceneDrawCalls;
+    state.counters["model_kinds"] = st.modelKinds;
+    state.counters["models"] = st.models;
+    state.counters["models_in_view"] = st.drawnModels;
+    state.counters["shapes"] = st.shapes;
+    state.counters["shapes_in_view"] = st.drawnShapes;
+    state.counters["ui_elements"] = st.uiElements;
+}
+BENCHMARK_CAPTURE(BM_DrawLevel, mechs, "mechs")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_DrawLevel, harbour, "scenario0")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_DrawCity(benchmark::State& state) {
     City& c = TheCity();

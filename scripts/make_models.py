@@ -235,9 +235,9 @@ def humanoid(name, height, shirt, trousers, skin="#D8A880", hat=None, hat_colour
     return root
 
 
-def robot():
-    root = Node("robot")
-    metal, dark, plate = "#3060C0", "#2A3040", "#B8C2CC"
+def robot(name="robot", metal="#3060C0"):
+    root = Node(name)
+    dark, plate = "#2A3040", "#B8C2CC"
     for side, x in (("l", -0.15), ("r", 0.15)):
         leg = root.child("leg_" + side, (x, 0.9, 0))
         leg.add(metal, box((0, -0.22, 0), (0.22, 0.44, 0.24)))
@@ -519,6 +519,8 @@ def rocket():
 
 MODELS = {
     "robot": robot,
+    # White paint: a menu tints it with the robot's chosen paint colour.
+    "robot_paintable": lambda: robot("robot_paintable", "#F4F4F4"),
     "mech": mech,
     "guard": lambda: humanoid("guard", 1.8, "#7A2A2A", "#2A2A30", hat=box((0, 0.3, 0.02), (0.28, 0.07, 0.32)), rifle=True),
     "soldier": lambda: humanoid("soldier", 1.8, "#4A5A2A", "#3A4420", hat=frustum((0, 0.3, 0), 0.18, 0.12, 0.12, seg=6),

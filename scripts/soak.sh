@@ -1,138 +1,110 @@
 #!/usr/bin/env bash
-# Does a long fight stay flat? Plays the battleship level (the busiest: 4 ships with 3 guns
-# each, 8 shore guns and 10 shore guards all firing pooled bullets) for MINUTES of game time
-# (default 10) with every form and weapon in use: in cycles of one life, the robot walks down
-# to the shore and, twice over, fights with each gun, punches, kicks, jumps and sprints, rides
-# the motorbike, flies the flying bike and drops its bombs, gets off as the eagle and fires its
-# rockets and guns and boosts; then the pause panel restarts the level.
-# Writes a "stats" trace line every 30 s (entities, components, the enemy pool's bullets and
-# guards, the resident memory) and prints them as a table. Exits 1 when the later half of the
-# run (from the first minute on) peaks above the earlier half: something kept growing.
-# Not part of CI: it plays for minutes (a few seconds of wall time in a Release build).
+# Does a long session stay clean and flat? The autopilot plays LEVELS levels (default 100; the
+# session manager draws them at random after the tenth) from a fresh data folder in the
+# sanitizer build (build-asan, Debug with AddressSanitizer and UndefinedBehaviorSanitizer; made
+# by scripts/setup.sh as scripts/test.sh makes it, when missing). A "stats" trace line every
+# STATS frames (default 300: 5 s) counts the live entities, the enemy pool and the resident
+# memory. It fails when a sanitizer reports anything, when the run does not complete its
+# levels, or when the figures keep growing: a scenario's entities on its later visits above
+# its earlier ones, the main menu's entities above its first visits, the memory of the later
+# half of the run (from the third level on) above the earlier half's peak.
+# Usage: scripts/soak.sh [BUILD]   (LEVELS=N, SEED=N, STATS=N, KEEP=DIR keeps the trace)
+# Not part of CI: 100 levels take a long time under the sanitizers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build}"
-bin="$build/src/app/ironhawk"
-minutes="${MINUTES:-10}"
+build="${1:-$root/build-asan}"
+levels="${LEVELS:-100}"
 seed="${SEED:-1}"
+every="${STATS:-300}"
+if [[ -z "${1:-}" && ! -x "$build/src/app/ironhawk" ]]; then
+  "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DIRONHAWK_SANITIZE=ON -DIRONHAWK_BENCH=OFF \
+    -DBUILD_SHARED_LIBS=ON >&2
+fi
+bin="$build/src/app/ironhawk"
 [[ -x "$bin" ]] || { echo "soak: no $bin; build first (scripts/setup.sh)" >&2; exit 2; }
 
 work="${KEEP:-$(mktemp -d)}"
 mkdir -p "$work"
 [[ -n "${KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
-data="$work/data"
-rm -rf "$data"
-"$bin" prefs --data "$data" set CurrentScene 1 >/dev/null
-"$bin" prefs --data "$data" set Tu 1 >/dev/null  # every load starts as the eagle
+rm -rf "$work/data" "$work"/sanitizer.*
 
-python3 - "$minutes" >"$work/soak_script.json" <<'EOF'
-import json, sys
-minutes = float(sys.argv[1])
-steps = []
-def at(t, **step):
-    steps.append({"at": round(t, 3), **step})
-# A cycle is one life on the battleship level: from a fresh load (the eagle over the start,
-# "Tu" being stored) the robot walks down to the shore and the player fights there in every
-# form twice over, then restarts the level by the pause panel. Within a cycle each round leaves
-# the player about where it began: the robot walks back what it sprints, the flying bike only
-# climbs, the eagle hovers at throttle 0 and the robot drops from it.
-cycle = 150.0
-# Real time runs on through the transformation videos and any frozen panel, so one cycle more
-# than the minutes of game time ask for.
-cycles = int(minutes * 60 / cycle) + 1
-for n in range(cycles):
-    c = 0.5 + n * cycle
-    at(c, key="T", note=f"cycle {n}: the eagle becomes the robot")
-    at(c + 4, axis={"Vertical": -1}, **{"for": 9}, note="down the road to the shore")
-    at(c + 13.5, axis={"H1": 1}, **{"for": 1.5}, note="look toward the sea")
-    at(c + 15.2, axis={"V1": 1}, frames=4, note="raise the aim to the shore guns and the ships")
-    for r in range(2):
-        s = c + 16 + r * 62
-        at(s, hold="Space", **{"for": 2.5}, note=f"round {r}: the rifle")
-        at(s + 3, key="E", note="the heavy gun")
-        at(s + 3.5, hold="Space", **{"for": 2.5})
-        at(s + 6.5, key="E", note="no gun after the last")
-        at(s + 7, key="Z", note="back to the rifle")
-        at(s + 7.5, key="Z", note="no gun")
-        at(s + 8, key="E", note="the rifle again")
-        at(s + 8.5, key="C", note="punch")
-        at(s + 9.5, key="V", note="kick")
-        at(s + 10.5, key="J", note="jump")
-        at(s + 12, axis={"Vertical": -1}, **{"for": 1.75}, note="back up the road")
-        at(s + 14, hold="LeftControl", **{"for": 1})
-        at(s + 14, axis={"Vertical": 1}, **{"for": 1}, note="sprint toward the shore")
-        at(s + 16, key="B", note="on the motorbike")
-        at(s + 16.2, axis={"Vertical": 0.3}, **{"for": 1})
-        at(s + 19, key="B", note="the flying bike")
-        at(s + 19.2, axis={"V1": 1}, **{"for": 3}, note="climb out of the blasts' reach")
-        for i in range(5):
-            at(s + 22.5 + i, key="N", note="a bomb")
-        at(s + 30.5, key="B", note="land, once the bombs are done")
-        at(s + 33, key="B", note="fly again")
-        at(s + 33.5, key="X", note="off the bikes: the eagle")
-        at(s + 36, hold="Space", **{"for": 3}, note="rockets")
-        at(s + 39.5, key="Q", note="the next weapon")
-        at(s + 40, hold="Space", **{"for": 2})
-        at(s + 42.5, hold="G", **{"for": 2}, note="the guns")
-        at(s + 45, hold="LeftShift", **{"for": 0.5}, note="boost")
-        at(s + 46, key="T", note="the robot")
-        # Whoever went down: the revive offer's health-up.
-        at(s + 55, click="Canvas/RewardedVideo/HealthUp")
-    at(c + 142, click="Canvas/LevelFail/Restart", note="a bike went down")
-    at(c + 144, click="Canvas/HUD/Pause")
-    at(c + 145, click="Canvas/PausePanel/Restart", note="a fresh life")
-at(0.5 + cycles * cycle, quit=True)
-json.dump({"steps": steps}, sys.stdout, indent=1)
-EOF
-
-echo "soak: $minutes min of game time on the battleship level (seed $seed); this takes a while" >&2
+echo "soak: the autopilot plays $levels levels in $build (seed $seed); this takes a while" >&2
 start=$(date +%s)
-"$bin" run --content "$root/content" --scene GamePlayWithBike --script "$work/soak_script.json" \
-  --data "$data" --seed "$seed" --stats 1800 --trace "$work/trace.jsonl" --log-level off
-echo "soak: played in $(($(date +%s) - start)) s of wall time" >&2
+status=0
+ASAN_OPTIONS="detect_leaks=1:log_path=$work/sanitizer.asan" \
+UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/sanitizer.ubsan" \
+  "$bin" autopilot --content "$root/content" --data "$work/data" --levels "$levels" --seed "$seed" \
+  --stats "$every" --trace "$work/trace.jsonl" --report "$work/report.json" >"$work/summary.txt" || status=$?
+cat "$work/summary.txt"
+echo "soak: played in $(($(date +%s) - start)) s of wall time (exit $status)" >&2
 
-python3 - "$work/trace.jsonl" "$minutes" <<'EOF'
-import json, sys
-path, minutes = sys.argv[1], float(sys.argv[2])
-stats, kinds = [], {}
+reports=("$work"/sanitizer.*)
+if [[ -e "${reports[0]}" ]]; then
+  echo "soak: sanitizer reports:" >&2
+  cat "${reports[@]}" >&2
+  exit 1
+fi
+
+python3 - "$work/trace.jsonl" "$status" <<'EOF'
+import json, re, sys
+path, status = sys.argv[1], int(sys.argv[2])
+# Each stats line is filed under what was on: the menu, or the scenario in play (by the
+# session's "StartMission: scenario N" line after the last gameplay load), and the level count.
+scene, scenario, level = None, None, 0
+samples = []  # (level, place, stats line)
 for line in open(path):
     l = json.loads(line)
     ev = l["ev"]
-    kinds[ev] = kinds.get(ev, 0) + 1
-    if ev == "stats":
-        stats.append(l)
-stats = [s for s in stats if s["t"] <= minutes * 60 + 1e-6] or stats
-cols = ["entities", "components", "bullets", "bulletsFree", "enemies", "enemiesFree", "rssKiB"]
-def row(s):
-    p = s["pools"]
-    return [s["entities"], s["components"], p["bullets"], p.get("bulletsFree", "-"), p["enemies"],
-            p.get("enemiesFree", "-"), s["rssKiB"]]
-print(f"{'game s':>8} " + " ".join(f"{c:>11}" for c in cols))
-for s in stats:
-    print(f"{s['t']:8.1f} " + " ".join(f"{v:>11}" for v in row(s)))
-print("events:", ", ".join(f"{k} {kinds[k]}" for k in
-      ("shot", "launch", "bomb", "explosion", "effect", "hit", "health", "video", "panel.active") if k in kinds))
-if not stats or stats[-1]["t"] < minutes * 60 - 31:
-    print(f"soak: the run reached only {stats[-1]['t'] if stats else 0:.0f} s of game time")
+    if ev == "scene.load":
+        scene, scenario = l["name"], None
+    elif ev == "log":
+        m = re.match(r"StartMission: scenario (\d+) '(.*)'$", l["msg"])
+        if m:
+            scenario = f"{m.group(1)} {m.group(2)}"
+    elif ev == "ui.click" and l["path"].endswith("EagleScreen/Continue"):
+        level += 1
+    elif ev == "stats":
+        place = "menu" if scene == "MainMenu" else (f"scenario {scenario}" if scenario else None)
+        if place:
+            samples.append((level, place, l))
+if not samples:
+    print("soak: no stats lines in the trace")
     sys.exit(1)
-# From the second life on (the allocator has grown to what a reload needs, the pools to what
-# the fight needs), nothing may keep growing: the later half's peak within the earlier half's.
-settled = [s for s in stats if s["t"] >= 150] or stats
-half = len(settled) // 2
-early, late = settled[:half], settled[half:]
+
 bad = []
-# Slack for what varies from one life to the next (bullets in flight at a sampling instant)
-# and for the allocator's settling; a leak outgrows it within minutes.
-for name, get, factor, plus in (("entities", lambda s: s["entities"], 1.02, 8),
-                                ("bullets", lambda s: s["pools"]["bullets"], 1.5, 4),
-                                ("guards", lambda s: s["pools"]["enemies"], 1.0, 0),
-                                ("rssKiB", lambda s: s["rssKiB"], 1.02, 1024)):
-    e, l = max(map(get, early)), max(map(get, late))
-    print(f"{name:>9}: peak {e} in {early[0]['t']:.0f}..{early[-1]['t']:.0f} s, {l} in {late[0]['t']:.0f}..{late[-1]['t']:.0f} s")
-    if l > e * factor + plus:
-        bad.append(name)
+print(f"{'place':<40} {'visits':>6} {'entities early':>15} {'entities late':>14}")
+places = sorted({p for _, p, _ in samples})
+for place in places:
+    # A visit: the samples of one level at one place; early and late halves of the visits.
+    visits = {}
+    for lv, p, s in samples:
+        if p == place:
+            visits.setdefault(lv, []).append(s["entities"])
+    peaks = [max(v) for _, v in sorted(visits.items())]
+    if len(peaks) < 2:
+        print(f"{place:<40} {len(peaks):>6} {peaks[0]:>15} {'-':>14}")
+        continue
+    half = len(peaks) // 2
+    early, late = max(peaks[:half]), max(peaks[half:])
+    print(f"{place:<40} {len(peaks):>6} {early:>15} {late:>14}")
+    if late > early * 1.02 + 8:
+        bad.append(f"entities at {place}")
+
+# The memory: from the third level on (the allocator has grown to what a level load needs).
+rss = [(lv, s["rssKiB"]) for lv, _, s in samples if lv >= 3]
+if len(rss) >= 4:
+    half = len(rss) // 2
+    early, late = max(r for _, r in rss[:half]), max(r for _, r in rss[half:])
+    print(f"rssKiB: peak {early} in levels {rss[0][0]}..{rss[half - 1][0]}, {late} in levels {rss[half][0]}..{rss[-1][0]}")
+    if late > early * 1.05 + 4096:
+        bad.append("rssKiB")
+else:
+    print("rssKiB: too few levels to compare")
 if bad:
     print("soak: still growing:", ", ".join(bad))
     sys.exit(1)
-print("soak: flat")
+if status != 0:
+    print("soak: not every level was completed (see the table above)")
+    sys.exit(1)
+print("soak: clean and flat")
 EOF

@@ -1,14 +1,18 @@
 // The ironhawk command: headless runs, the game in a window, content validation, stored progress.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
+#include "app/autopilot/autopilot_command.h"
+#include "app/bake_nav.h"
 #include "app/commands.h"
 #include "app/content_folder.h"
-#include "app/play_command.h"
+#include "app/window/command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Ironhawk: a police robot in an open city, headless runs, a window and tools"};
-    app.require_subcommand(1);
+    // None: the game in a window where there is a desktop, else how to run it without one.
+    app.require_subcommand(0, 1);
 
     ih::RunArgs run;
     auto* r = app.add_subcommand("run", "run the game headless from a scene");
@@ -51,6 +55,20 @@ int main(int argc, char** argv) {
     pl->add_option("--log-level", play.logLevel, "debug log level on stderr")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
 
+    ih::AutopilotArgs pilot;
+    auto* ap = app.add_subcommand("autopilot", "the game played by the autopilot from the start, level after level, headless");
+    ap->add_option("--content", pilot.content, "content folder")->check(CLI::ExistingDirectory);
+    ap->add_option("--data", pilot.data, "persistent data folder");
+    ap->add_option("--levels", pilot.levels, "levels to complete (default 10)")->check(CLI::Range(1, 1000000));
+    ap->add_option("--seed", pilot.seed, "random seed (the game's and the autopilot's)");
+    ap->add_option("--trace", pilot.trace, "write the trace to FILE, or - for standard output");
+    ap->add_option("--report", pilot.report, "write the per-level results as JSON to FILE");
+    ap->add_option("--budget", pilot.budget, "game seconds a level may take before it is given up (default 900)");
+    ap->add_option("--log-level", pilot.logLevel, "debug log level on stderr (default off; the trace has every line)")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
+    ap->add_option("--state-hash", pilot.stateHash, "trace a hash of the world's state every N frames");
+    ap->add_option("--stats", pilot.stats, "trace entity and pool counts and the memory every N frames");
+
     std::string content = ih::DefaultContentFolder();
     auto* v = app.add_subcommand("validate", "check every scene, template and asset of the content");
     v->add_option("--content", content, "content folder");
@@ -67,7 +85,30 @@ int main(int argc, char** argv) {
     an->add_option("--data", analyticsData, "persistent data folder");
     an->add_option("verb", analyticsVerb, "list | clear")->required()->check(CLI::IsMember({"list", "clear"}));
 
+    std::string bakeContent = ih::DefaultContentFolder();
+    std::vector<std::string> bakeScenes;
+    auto* bn = app.add_subcommand("bake-nav", "bake each scene's navigation mesh into the file its NavMeshSettings names");
+    bn->add_option("--content", bakeContent, "content folder");
+    bn->add_option("scenes", bakeScenes, "scene names")->required();
+
     CLI11_PARSE(app, argc, argv);
+    if (app.get_subcommands().empty()) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        const bool desktop = (x && *x) || (wl && *wl);
+#ifdef IH_HAVE_PLAY
+        if (desktop) return ih::PlayCommand(play);
+#endif
+        std::cout << (desktop ? "This build has no window (SDL2, OpenGL or Dear ImGui were missing when it was configured).\n"
+                              : "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window.\n")
+                  << "Watch the autopilot play ten levels headless:\n"
+                     "  ironhawk autopilot --levels 10 --data \"$(mktemp -d)\"\n"
+                     "Run a headless session with an input script and print its trace:\n"
+                     "  ironhawk run --scene GamePlayWithBike --script FILE --trace -\n"
+                     "More: ironhawk --help\n";
+        return 0;
+    }
+    if (ap->parsed()) return ih::AutopilotCommand(pilot);
     if (r->parsed()) {
         return ih::RunCommand(run);
     }
@@ -81,5 +122,6 @@ int main(int argc, char** argv) {
     }
     if (v->parsed()) return ih::ValidateCommand(content);
     if (an->parsed()) return ih::AnalyticsCommand(analyticsData, analyticsVerb);
+    if (bn->parsed()) return ih::BakeNavCommand(bakeContent, bakeScenes);
     return ih::PrefsCommand(data, words);
 }

@@ -6,10 +6,15 @@
 #include "engine/core/world.h"
 #include "engine/kits/car_ai.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/runtime/trace.h"
 #include "missions/city_walker.h"
 
 namespace ironhawk {
+
+namespace {
+constexpr float kCarOffMesh = 3.0f;  // m
+}  // namespace
 
 void CityCensus::OnStart() {
     if (period > 0) InvokeRepeating("Count", period, period);
@@ -33,9 +38,17 @@ void CityCensus::Count() {
         for (size_t j = i + 1; j < walkers.size(); ++j)
             closest = std::min(closest, glm::distance(e->position(), walkers[j]->entity()->position()));
     }
-    for (ih::AiCarController* c : cars) {
-        carsMoved += movedSince(c->entity());
-        carArrivals += c->arrivals();
+    int carsOffMesh = 0;
+    float closestCars = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < cars.size(); ++i) {
+        ih::Entity* e = cars[i]->entity();
+        carsMoved += movedSince(e);
+        carArrivals += cars[i]->arrivals();
+        // A car stands on its wheels beside the mesh, which keeps clear of walls by the
+        // agents' radius: off it is farther than that.
+        if (!ih::NavMesh::SamplePosition(world(), e->position(), kCarOffMesh)) ++carsOffMesh;
+        for (size_t j = i + 1; j < cars.size(); ++j)
+            closestCars = std::min(closestCars, glm::distance(e->position(), cars[j]->entity()->position()));
     }
     last_.clear();
     for (CityWalker* w : walkers) last_.push_back({w->entity(), w->entity()->position()});
@@ -49,6 +62,8 @@ void CityCensus::Count() {
                         {"closestWalkers", walkers.size() > 1 ? ih::ojson(closest) : ih::ojson()},
                         {"cars", cars.size()},
                         {"carsMoved", carsMoved},
+                        {"carsOffMesh", carsOffMesh},
+                        {"closestCars", cars.size() > 1 ? ih::ojson(closestCars) : ih::ojson()},
                         {"carArrivals", carArrivals}});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A count of the city's life, traced every `period` seconds as "city.census": how many walkers
-// and AI cars there are, how many of each moved since the last count, how many walkers stand
-// off the navigation mesh, the closest two walkers come, and every arrival so far. A crowd
-// that stalls, leaves the mesh or piles up shows there.
+// and AI cars there are, how many of each moved since the last count, how many of each stand
+// off the navigation mesh, the closest two walkers and the closest two cars come, and every
+// arrival so far. A crowd or traffic that stalls, leaves the mesh or piles up shows there.
 #include <vector>
 
 #include "engine/core/component.h"

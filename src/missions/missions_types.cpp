@@ -13,6 +13,7 @@
 #include "missions/destructable_items.h"
 #include "missions/drug_deal_manager.h"
 #include "missions/enemy_container.h"
+#include "missions/hover_eagle_scene.h"
 #include "missions/mech_scene.h"
 #include "missions/mega_mission_manager.h"
 #include "missions/mission_level_scene.h"
@@ -54,6 +55,7 @@ void RegisterMissionsTypes() {
     ih::Types().Add<DestructableManager>();
     ih::Types().Add<parkdistance>();
     ih::Types().Add<MechScene>();
+    ih::Types().Add<HoverEagleScene>();
     ih::Types().Add<EnemyContainer>();
     ih::Types().Add<SpawnPointInfo>();
     ih::Types().Add<SceneEnemiesSpawner>();

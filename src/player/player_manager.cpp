@@ -12,6 +12,7 @@
 #include "engine/runtime/prefs.h"
 #include "engine/video/video.h"
 #include "player/jet_controller.h"
+#include "player/player_state_manager.h"
 #include "services/drovan_ads_handler.h"
 #include "services/velk_analytics_manager.h"
 
@@ -157,6 +158,22 @@ void PlayerManager::TransformToCar(bool UpdatePosition) {
 void PlayerManager::TransformToPreviousActiveController() {
     if (playerState == Player::car) TransformToCar(true);
     else if (playerState == Player::robot) TransformToRobot(true);
+}
+
+void PlayerManager::HandOverTo(ih::Entity* form, const ih::Entity* at) {
+    if (!form) return;
+    ReportTimeInForm();
+    ih::Entity* old = currentPlayer.get();
+    EnableActiveController(false);
+    if (PlayerStateManager* bikes = PlayerStateManager::Instance()) bikes->PutAway();
+    if (old && old != form) old->SetActive(false);
+    DetachMarker();
+    if (at) form->SetPositionAndRotation(at->position(), at->rotation());
+    form->SetActive(true);
+    currentPlayer = form;
+    MarkerUnder(form);
+    if (ih::MinimapMap* map = _MiniMap.get()) map->SetTarget(form);
+    ih::log::Info("PlayerManager: {} takes over as the player", form->name());
 }
 
 // --- Switches without video ----------------------------------------------------------------

@@ -50,6 +50,10 @@ public:
     void TransformToRobotWoVideo();
     void TransformToCarWoVideo();
     void TransformToPreviousActiveController();
+    // A level's own form (the hover eagle) takes over: the form in play and its controls go
+    // off, `form` stands where `at` stands (when given) and becomes the player the enemies,
+    // the minimap and the camera find. The robot and car switches stay as they were.
+    void HandOverTo(ih::Entity* form, const ih::Entity* at);
     void EnableActiveController(bool enable);
     ih::Entity* GetActiveControllerPosition() const;
     void SetActiveControllerPosition(ih::Entity* newTransform);

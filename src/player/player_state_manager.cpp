@@ -238,4 +238,11 @@ void PlayerStateManager::TransformToPlayer() {
     if (pm) pm->TransformPlayerToPreviousState();
 }
 
+void PlayerStateManager::PutAway() {
+    if (bike) bike->SetActive(false);
+    if (flyBike) flyBike->SetActive(false);
+    SetActiveControls(bikeData, false);
+    SetActiveControls(flyControlData, false);
+}
+
 }  // namespace ironhawk

@@ -54,6 +54,8 @@ public:
     void TransFormToBike(bool fly);
     void TransformToFlyBike();
     void TransformToPlayer();
+    // A level's own form takes over (PlayerManager::HandOverTo): the bikes and their controls go off.
+    void PutAway();
     void UpdateHealthOfAllControllers(float newHealth);
     void SetHealthOfControllers(float damageAmount);
     void SetActiveControls(const std::vector<ih::Ref<ih::Entity>>& data, bool val);

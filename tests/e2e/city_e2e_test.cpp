@@ -6,7 +6,8 @@
 //   opens fire once a second, and the robot's rifle hits it as it crosses the street;
 //   life: ten minutes of game time on the capture level: every walker and car keeps moving on
 //   the mesh without piling up (the census each minute), a car wrecked by a "send" switches
-//   off 1.2 s later with its health refilled;
+//   off 1.2 s later with its health refilled; and ten minutes of the chase level left alone,
+//   its two wandering dealers' cars driving with the city's own, none running off the city;
 //   waypoints: the designer's mode drops markers by F9 and the middle button and writes them
 //   as a route template that the content then loads.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "fixtures/child_process.h"
+#include "fixtures/scene_levels.h"
 #include "fixtures/trace_walk.h"
 
 namespace {
@@ -43,17 +45,31 @@ std::vector<json> Play(const fixtures::TempDir& tmp, const std::string& script, 
     return fixtures::ParseTrace(r.out);
 }
 
-// The index of a level in the session manager's scenario list.
-int LevelIndex(const std::string& id) {
-    std::ifstream in(kSource + "/content/scenes/GamePlayWithBike.json");
-    const json scene = json::parse(in);
-    for (const json& e : scene["entities"])
-        for (const json& c : e.value("components", json::array()))
-            if (c["type"] == "LocalGameManager")
-                for (size_t i = 0; i < c["customScenes"].size(); ++i)
-                    if (c["customScenes"][i] == id) return int(i);
-    ADD_FAILURE() << "no level " << id;
-    return -1;
+using fixtures::LevelIndex;
+
+// The census of every minute over ten: every walker and car moves on the mesh, none piles up
+// on another, and all keep arriving.
+void TenMinutesOfCensus(const std::vector<json>& trace, int cars) {
+    int censuses = 0, lastWalkerArrivals = -1, lastCarArrivals = -1;
+    for (const json& l : trace) {
+        if (!fixtures::Matches(l, {{"ev", "city.census"}})) continue;
+        ++censuses;
+        SCOPED_TRACE("census at " + l["t"].dump());
+        EXPECT_EQ(l["walkers"], 9);
+        EXPECT_EQ(l["walkersMoved"], l["walkers"]) << "every walker walked this minute";
+        EXPECT_EQ(l["walkersOffMesh"], 0);
+        EXPECT_GT(l["closestWalkers"].get<double>(), 1.0) << "nobody piles up";
+        EXPECT_EQ(l["cars"], cars);
+        EXPECT_EQ(l["carsMoved"], l["cars"]);
+        EXPECT_EQ(l["carsOffMesh"], 0) << "no car off the city";
+        EXPECT_GT(l["closestCars"].get<double>(), 3.0) << "no car piles up on another";
+        EXPECT_GT(l["walkerArrivals"].get<int>(), lastWalkerArrivals);
+        EXPECT_GT(l["carArrivals"].get<int>(), lastCarArrivals);
+        lastWalkerArrivals = l["walkerArrivals"];
+        lastCarArrivals = l["carArrivals"];
+    }
+    EXPECT_EQ(censuses, 10);
+    EXPECT_EQ(Count(trace, {{"ev", "log"}, {"level", "error"}}), 0u);
 }
 
 const std::string kBystander = "CityLife/People/Bystander";
@@ -112,24 +128,17 @@ TEST(CityEndToEnd, TheCityKeepsWalkingAndDrivingForTenMinutesAndAWreckedCarComes
     EXPECT_NEAR(off["t"].get<double>() - wreck["t"].get<double>(), 1.2, 0.02);
     EXPECT_EQ(off["health"], 100.0) << "refilled for the next use";
 
-    int censuses = 0, lastWalkerArrivals = -1, lastCarArrivals = -1;
-    for (const json& l : trace) {
-        if (!fixtures::Matches(l, {{"ev", "city.census"}})) continue;
-        ++censuses;
-        SCOPED_TRACE("census at " + l["t"].dump());
-        EXPECT_EQ(l["walkers"], 9);
-        EXPECT_EQ(l["walkersMoved"], l["walkers"]) << "every walker walked this minute";
-        EXPECT_EQ(l["walkersOffMesh"], 0);
-        EXPECT_GT(l["closestWalkers"].get<double>(), 1.0) << "nobody piles up";
-        EXPECT_EQ(l["cars"], 2) << "the wrecked car stays off";
-        EXPECT_EQ(l["carsMoved"], l["cars"]);
-        EXPECT_GT(l["walkerArrivals"].get<int>(), lastWalkerArrivals);
-        EXPECT_GT(l["carArrivals"].get<int>(), lastCarArrivals);
-        lastWalkerArrivals = l["walkerArrivals"];
-        lastCarArrivals = l["carArrivals"];
-    }
-    EXPECT_EQ(censuses, 10);
-    EXPECT_EQ(Count(trace, {{"ev", "log"}, {"level", "error"}}), 0u);
+    TenMinutesOfCensus(trace, 2);  // the wrecked car stays off
+}
+
+TEST(CityEndToEnd, LeftAloneForTenMinutesTheDealersCarsKeepDrivingOnTheMeshWithTheCitysOwn) {
+    fixtures::TempDir tmp;
+    const std::vector<json> trace = Play(tmp, "city_chase_life_script.json", LevelIndex("level.chase"));
+    EXPECT_EQ(Count(trace, {{"ev", "log"}, {"msg", "StartMission: scenario " + std::to_string(LevelIndex("level.chase")) +
+                                                      " 'Mission Dealer Cars'"}}),
+              1u);
+    TenMinutesOfCensus(trace, 5);  // the two dealers' and the three of the car loop
+    EXPECT_EQ(Count(trace, {{"ev", "car.wrecked"}}), 0u);
 }
 
 TEST(CityEndToEnd, TheDesignersMarkersAreWrittenAsARouteTheContentLoads) {

@@ -1,7 +1,8 @@
 // The hover eagle's landing scene and the mech scenario end to end: the ironhawk command on
 // the shipped content. The eagle takes off from the street, perches on the tower's roof and
 // flies again, bombs the drug deal and parks on the landing pad; the robot wins the mech
-// scenario with its rifle under the mechs' volleys.
+// scenario with its rifle under the mechs' volleys; in the gameplay scene's last level the hover
+// eagle takes over from the robot, bombs the rooftops' guns and cache and parks on the helipad.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,7 +81,7 @@ TEST(MechFightEndToEnd, TheRobotBringsDownEveryMechAndGunUnderTheirVolleys) {
     // The stationary gunner and the walker fire first; their shells reach the robot.
     w.Next({{"ev", "mech"}, {"by", at + "MechGunner"}, {"do", "volley"}, {"shells", 2}});
     w.Next({{"ev", "hit"}, {"by", "MechShell"}, {"target", "Robot"}, {"damage", 20}});
-    w.NextBefore({{"ev", "mech"}, {"by", at + "MechWalker"}, {"do", "volley"}}, {{"ev", "script"}, {"step", 1}});
+    w.NextBefore({{"ev", "mech"}, {"by", at + "MechWalker"}, {"do", "volley"}}, {{"ev", "script"}, {"step", 3}});
     w.Next({{"ev", "shot"}, {"hit", at + "MechWalker"}});
     w.Next(dead("MechWalker"));
     w.Next({{"ev", "shot"}, {"hit", at + "MechGunner"}});
@@ -95,6 +96,42 @@ TEST(MechFightEndToEnd, TheRobotBringsDownEveryMechAndGunUnderTheirVolleys) {
         EXPECT_EQ(Count(trace, dead(m)), 1u) << m << " dies once";
     EXPECT_EQ(Count(trace, {{"ev", "mech"}, {"by", at + "AntiAircraft0"}, {"do", "volley"}}), 0u)
         << "the anti-aircraft models create no projectiles";
+    EXPECT_EQ(Count(trace, {{"ev", "log"}, {"level", "error"}}), 0u);
+    EXPECT_EQ(Count(trace, {{"ev", "log"}, {"level", "warning"}}), 0u);
+}
+
+TEST(RooftopsEndToEnd, TheHoverEagleTakesOverBombsTheRoofsClearAndWinsOnTheHelipad) {
+    fixtures::TempDir tmp;
+    const std::string data = (tmp.root / "data").string();
+    ASSERT_EQ(fixtures::Ironhawk({"prefs", "--data", data, "set", "CurrentScene", "9"}).exit, 0);
+    const std::vector<json> trace = RunScene(tmp, "GamePlayWithBike", "rooftops_script.json");
+    ASSERT_FALSE(trace.empty());
+    const std::string at = "Scenarios/Scenario Rooftops/";
+    const json eagle = "HoverEagle";
+
+    Walk w(trace);
+    w.Next({{"ev", "log"}, {"msg", "StartMission: scenario 9 'Scenario Rooftops'"}});
+    w.Next({{"ev", "log"}, {"msg", "PlayerManager: HoverEagle takes over as the player"}});
+    w.Next({{"ev", "hover"}, {"by", eagle}, {"engine", true}});
+    // The first bomb on the northern block: its gun and both crates of the cache.
+    w.Next({{"ev", "bomb"}, {"by", eagle}});
+    w.Next({{"ev", "explosion"}});
+    w.Next({{"ev", "mech"}, {"by", at + "AntiAircraft1"}, {"do", "dead"}});
+    w.Next(Prop(at + "Cache0", false));
+    w.Next(Prop(at + "Cache1", false));
+    // The second, from the HUD button, on the gun of the western tower: the roofs are clear.
+    w.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/HoverControls/Bomb"}});
+    w.Next({{"ev", "bomb"}, {"by", eagle}});
+    w.Next({{"ev", "mech"}, {"by", at + "AntiAircraft0"}, {"do", "dead"}});
+    w.Next({{"ev", "hover.cleared"}, {"by", "Scenarios/Scenario Rooftops"}});
+    // Down on the helipad: parked, won, and the next index stored.
+    const json& park = w.Next({{"ev", "park"}, {"by", eagle}, {"perfect", true}});
+    for (const json& d : park["distances"]) EXPECT_LT(d.get<double>(), 33);
+    w.Next({{"ev", "log"}, {"msg", "Scenario Rooftops: Mission End : Rooftops"}});
+    w.Next({{"ev", "prefs.set"}, {"key", "CurrentScene"}});
+
+    EXPECT_EQ(Count(trace, {{"ev", "bomb"}}), 2u);
+    EXPECT_EQ(Count(trace, {{"ev", "log"}, {"msg", "Scenario Rooftops: Mission End : Rooftops"}}), 1u);
     EXPECT_EQ(Count(trace, {{"ev", "log"}, {"level", "error"}}), 0u);
     EXPECT_EQ(Count(trace, {{"ev", "log"}, {"level", "warning"}}), 0u);
 }

@@ -1,11 +1,14 @@
 // The mission levels end to end: the ironhawk command run as a child process on the shipped
-// content, each level stored as the scenario to play, a script that plays it through the
-// controls and targeted "send" steps, and the trace read back in order.
+// content, each level stored as the scenario to play, a script that plays it, and the trace
+// read back in order.
 //   enemies: walks, aims and fires at a gunman, then "TakeDamage" 1000 to every HumanoidAi
 //   after each wave;
-//   chase: walks, then "TakeDamage" 1000 to every EnemyCarHealthSystem;
+//   chase: controls only, twice: the robot walks after the dealers' cars keeping its aim on
+//   each (the right stick) and fires the rifle; the robot turns into the eagle, which hangs
+//   over the road, turns and tips its nose onto each car and fires rockets;
 //   reach: only the Vertical axis: the robot walks through the three checkpoints;
-//   capture: walks, then "TakeDamage" 1000 to every CivilianAiController;
+//   capture: walks, then "TakeDamage" 1000 to every CivilianAiController; and by controls
+//   only, the eagle's rockets on each witness (the robot's fists: city_e2e_test.cpp);
 //   time-out: the reach level left alone until its clock runs out, then the revive offer's
 //   Watch (nothing for a time-up) and Close (the level-fail panel).
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -53,6 +57,11 @@ struct Level {
     }
     ~Level() { fs::remove_all(data); }
     size_t Count(const json& pattern) const { return fixtures::Count(lines, pattern); }
+    // Won by the player's hands: no step sent a message or called an operation.
+    void ControlsOnly() const {
+        EXPECT_EQ(Count({{"ev", "script"}, {"do", "send"}}), 0u);
+        EXPECT_EQ(Count({{"ev", "script"}, {"do", "call"}}), 0u);
+    }
     void NoErrors() const {
         for (const json& l : lines)
             EXPECT_FALSE(Matches(l, {{"ev", "log"}, {"level", "error"}})) << l.dump();
@@ -128,17 +137,56 @@ TEST(MissionEndToEnd, EnemiesInWavesFallAndTheLevelCompletes) {
     run.NoErrors();
 }
 
-TEST(MissionEndToEnd, TheDealersCarsAreWreckedAndTheLevelCompletes) {
-    Level run("level.chase", "mission_chase_script.json");
+// For each car wrecked, the hits on it (lines matching `hit` whose "hit" names it) before its
+// wreck.
+std::map<std::string, int> HitsAtWreck(const std::vector<json>& lines, const json& hit) {
+    std::map<std::string, int> hits, atWreck;
+    for (const json& l : lines) {
+        if (Matches(l, hit) && l["hit"].is_string()) ++hits[l["hit"].get<std::string>()];
+        if (Matches(l, {{"ev", "car.wrecked"}})) {
+            const std::string car = l["path"];
+            EXPECT_EQ(atWreck.count(car), 0u) << car << " wrecked twice";
+            atWreck[car] = hits[car];
+        }
+    }
+    return atWreck;
+}
+
+// The chase won by a weapon: both cars placed, each wrecked by exactly the hits its 100
+// health takes, then the level's completion.
+void ChaseWonBy(const Level& run, const json& hit, int hitsPerCar) {
     Walk w(run.lines);
     Opening(w, LevelIndex("level.chase"), "Mission Dealer Cars", "Chase", kChase);
-    const size_t cars = w.CountPrefixBefore("Stage Dealer Cars: Chase target 'DealerCar",
-                                            {{"ev", "script"}, {"do", "send"}});
-    EXPECT_EQ(cars, 2u) << "two cars of the scene placed";
-    w.Next({{"ev", "script"}, {"do", "send"}});
-    w.Next({{"ev", "sound"}, {"op", "play"}});  // a wreck's blast
+    EXPECT_EQ(w.CountPrefixBefore("Stage Dealer Cars: Chase target 'DealerCar0'", {{"ev", "car.wrecked"}}) +
+                  w.CountPrefixBefore("Stage Dealer Cars: Chase target 'DealerCar1'", {{"ev", "car.wrecked"}}),
+              2u);
+    const std::map<std::string, int> wrecks = HitsAtWreck(run.lines, hit);
+    EXPECT_EQ(wrecks, (std::map<std::string, int>{{"ChaseCars/DealerCar0", hitsPerCar},
+                                                  {"ChaseCars/DealerCar1", hitsPerCar}}));
+    for (int i = 0; i < 2; ++i) {
+        w.Next({{"ev", "car.wrecked"}});
+        w.Next({{"ev", "sound"}, {"op", "play"}});  // the wreck's blast
+    }
     Completion(w, "Mission Dealer Cars", "DealerCars", "Cars down");
+    run.ControlsOnly();
     run.NoErrors();
+}
+
+TEST(MissionEndToEnd, TheRobotChasesTheDealersCarsAndShootsBothOffTheRoad) {
+    Level run("level.chase", "mission_chase_script.json");
+    // The rifle's 25 a shot: four shots a car.
+    ChaseWonBy(run, {{"ev", "shot"}, {"gun", "Robot/RightArm/Hand/Gun"}}, 4);
+    EXPECT_EQ(run.Count({{"ev", "video"}}), 0u) << "on foot all the way";
+}
+
+TEST(MissionEndToEnd, TheEagleFliesAfterTheDealersCarsAndRocketsBothOffTheRoad) {
+    Level run("level.chase", "mission_chase_eagle_script.json");
+    Walk w(run.lines);
+    w.Next({{"ev", "video"}, {"file", "Car.mp4"}});
+    w.NextBefore({{"ev", "launch"}, {"launcher", "Eagle/Launcher/Rockets"}}, {{"ev", "car.wrecked"}});
+    // A rocket's 40: three a car.
+    ChaseWonBy(run, {{"ev", "projectile"}, {"by", "Eagle"}}, 3);
+    EXPECT_EQ(run.Count({{"ev", "shot"}}), 0u) << "no robot's gun";
 }
 
 TEST(MissionEndToEnd, TheRobotWalksThroughTheCheckpointsBeforeTheClockRunsOut) {
@@ -168,6 +216,25 @@ TEST(MissionEndToEnd, TheWitnessesAreCapturedAndTheLevelCompletes) {
     const json& done = w.Next(end);
     EXPECT_NEAR(done["t"].get<double>() - sent["t"].get<double>(), 8.0, 0.05)
         << "captured at 15 s, checked at 16 s";
+    run.NoErrors();
+}
+
+TEST(MissionEndToEnd, TheEagleRocketsEachWitnessDownAndTheLevelCompletes) {
+    Level run("level.capture", "capture_by_eagle_script.json");
+    Walk w(run.lines);
+    w.Next({{"ev", "video"}, {"file", "Car.mp4"}});
+    Opening(w, LevelIndex("level.capture"), "Mission Witnesses", "Capture", kShooting);
+    std::vector<double> down;
+    for (int i = 0; i < 3; ++i) {
+        w.Next({{"ev", "projectile"}, {"by", "Eagle"}, {"hit", "Civilian"}});
+        down.push_back(w.Next({{"ev", "civilian"}, {"path", "Civilian"}, {"state", "dead"}})["t"].get<double>());
+    }
+    for (int i = 0; i < 3; ++i) {
+        const json& held = w.Next({{"ev", "civilian"}, {"path", "Civilian"}, {"state", "captured"}});
+        EXPECT_NEAR(held["t"].get<double>() - down[size_t(i)], 7.0, 0.02) << "each counts 7 s after its fall";
+    }
+    Completion(w, "Mission Witnesses", "Witnesses", "Witnesses held");
+    run.ControlsOnly();
     run.NoErrors();
 }
 

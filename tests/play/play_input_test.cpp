@@ -2,9 +2,9 @@
 #if __has_include(<SDL.h>)
 #include <gtest/gtest.h>
 
-#include "app/play_command.h"
-#include "app/play_input.h"
-#include "app/play_keys.h"
+#include "app/window/command.h"
+#include "app/window/input.h"
+#include "app/window/keys.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "fixtures/sdl_events.h"

@@ -1,6 +1,6 @@
 // The overlay's lines for the last casts, built on the CPU.
 #if __has_include(<SDL.h>)
-#include "app/play_overlay.h"
+#include "app/window/overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 
 #include "app/host.h"
 #include "app/input_recorder.h"
-#include "app/play_input.h"
+#include "app/window/input.h"
 #include "app/script.h"
 #include "fixtures/child_process.h"
 #include "fixtures/input_snapshot.h"

@@ -6,11 +6,15 @@
 #include <filesystem>
 
 #include "app/host.h"
-#include "app/play_png.h"
+#include "app/window/effects.h"
+#include "app/window/png.h"
 #include "play_png_read.h"
 #include "engine/core/world.h"
 #include "engine/core/content.h"
+#include "engine/kits/shooter_gun.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/physics_types_register.h"
+#include "engine/render/particle_effect.h"
 #include "engine/render/gl_meshes.h"
 #include "engine/render/gl_scene.h"
 #include "engine/render/renderer.h"
@@ -151,6 +155,57 @@ TEST_F(Shapes, CollectedAreVisibleRenderersAndBareSolidColliders) {
     EXPECT_EQ(p.color, DefaultShapeColor(*world.Find("pill")));
     EXPECT_NE(p.color, g.color);
     EXPECT_NEAR(p.stretch, 1, 1e-5f);  // height 3 from diameter 1
+}
+
+// A gun's cast shot: a streak running from the muzzle to where the shot ended, a flash at the
+// muzzle unless the gun has a flash effect of its own, sparks where it hit; then nothing.
+TEST_F(Shapes, AShotShowsAStreakAFlashAndSparksForAMoment) {
+    InstallPhysics(world);
+    ContentLibrary lib;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(InstantiateScene(world, lib, nlohmann::json::parse(R"({"entities": [
+        {"name": "Wall", "position": [0, 1, 20], "components": [{"type": "BoxCollider", "size": [10, 4, 1]}]},
+        {"name": "Gun", "position": [0, 1, 0], "components": [{"type": "ShooterGun", "range": 60}]},
+        {"name": "Flash", "components": [{"type": "ParticleEffect", "duration": 0.2, "playOnCreate": false}]}
+    ]})"), "scenes/shot.json", errors)) << errors[0];
+    world.RunFrame(1.f / 60);
+    auto* gun = world.Find("Gun")->GetComponent<ShooterGun>();
+    ShapeList out;
+    EXPECT_EQ(AddShot(*gun, 0, out), 0) << "no shot yet";
+    ASSERT_TRUE(gun->Fire());
+    ASSERT_TRUE(gun->lastHit());
+
+    auto streakHead = [](const ShapeList& l) {
+        const ShapeInstance& s = l.byKind[int(ShapeMeshKind::Capsule)].at(0);
+        return s.model[3].z + glm::length(Vec3(s.model[1])) * (0.5f + s.stretch);
+    };
+    auto glowingNear = [](const ShapeList& l, float z) {
+        int n = 0;
+        for (const auto& s : l.byKind[int(ShapeMeshKind::Sphere)]) n += s.glow == 1 && std::abs(s.model[3].z - z) < 1 ? 1 : 0;
+        return n;
+    };
+    AddShot(*gun, 0, out);
+    ASSERT_EQ(out.byKind[int(ShapeMeshKind::Capsule)].size(), 1u);
+    const float early = streakHead(out);
+    EXPECT_GT(early, 0.3f);
+    EXPECT_LT(early, 19.5f) << "on its way";
+    EXPECT_GE(glowingNear(out, 0.5f), 2) << "the muzzle flash";
+    EXPECT_EQ(glowingNear(out, 19.5f), 0);
+
+    out.Clear();
+    AddShot(*gun, kShotShows * 0.8f, out);
+    EXPECT_GE(glowingNear(out, 19.4f), 3) << "sparks where it hit the wall";
+    if (!out.byKind[int(ShapeMeshKind::Capsule)].empty()) EXPECT_LE(streakHead(out), 19.55f) << "not through the wall";
+
+    out.Clear();
+    EXPECT_EQ(AddShot(*gun, kShotShows + 0.01f, out), 0) << "over";
+    // A gun with its own flash effect: the effect shows it, the window adds none.
+    gun->muzzleFlash = world.Find("Flash")->GetComponent<ParticleEffect>();
+    AddShot(*gun, 0, out);
+    EXPECT_EQ(glowingNear(out, 0.5f), 0);
+    world.RunFrame(1.f / 60);
+    out.Clear();
+    EXPECT_GT(AddShotEffects(world, out), 0) << "the world's guns, by their last shot";
 }
 
 TEST(Png, WrittenPixelsReadBackAndAFailedWriteLeavesNothing) {

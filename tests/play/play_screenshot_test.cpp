@@ -267,6 +267,74 @@ TEST_F(PlayScreenshot, TheMotorbikeIsDrawnAsItsModelWithItsRider) {
     EXPECT_GT(Share(bike, 620, 395, 660, 430, paint), 0.2);
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The bright yellow-white of tracers and muzzle flashes (they glow, whatever the light).
+bool Hot(Rgb c) { return c.r > 235 && c.g > 190 && c.b > 90 && c.b < 215; }
+
+// The share of a health bar that is lost: along the row, the run of dark after the run of green
+// (the bar's fill), found between x0 and x1; -1 without a bar.
+double BarLost(const playtest::Pixels& im, int y, int x0, int x1) {
+    auto green = [](Rgb c) { return c.g > 180 && c.r < 100 && c.b < 100; };
+    auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x)
+        if (green(At(im, x, y))) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    if (first < 0) return -1;
+    int lost = 0;
+    while (last + 1 + lost < im.width && dark(At(im, last + 1 + lost, y))) ++lost;
+    return double(lost) / double(last - first + 1 + lost);
+}
+
+// The robot fires at the harbour base's western sentry: before the trigger no shot shows; two
+// frames after it the muzzle flash glows at the gun, the tracer runs up toward the sentry, and
+// the sentry's health bar over its head has lost a part.
+TEST_F(PlayScreenshot, TheRobotsShotsShowAFlashATracerAndTheSentrysBarDrops) {
+    const std::string script = ReadText(std::string(IH_SOURCE_DIR) + "/tests/e2e/robot_combat_script.json");
+    const playtest::Pixels aiming = Shot(tmp, kContent, "GamePlayWithBike", 778, script);
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels firing = Shot(tmp, kContent, "GamePlayWithBike", 782, script);
+    ASSERT_EQ(aiming.width, 1280);
+    ASSERT_EQ(firing.width, 1280);
+    EXPECT_LT(Share(aiming, 590, 360, 670, 430, Hot), 0.002);
+    EXPECT_GT(Share(firing, 600, 404, 660, 430, Hot), 0.05) << "the flash at the gun";
+    EXPECT_GT(Share(firing, 600, 360, 660, 402, Hot), 0.01) << "the tracer above it";
+    EXPECT_LT(Share(firing, 0, 0, 1280, 340, Hot), 0.001) << "nothing hot elsewhere";
+    EXPECT_NEAR(BarLost(aiming, 279, 560, 720), 0, 0.02) << "a full bar";
+    EXPECT_GT(BarLost(firing, 279, 560, 720), 0.1) << "a hit's worth lost";
+}
+
+// The eagle flies up the road and fires a rocket: a trail of grey smoke runs ahead of it up the
+// road that was not there before the shot; its brown wings, its full health bar, the throttle's
+// fill and the minimap with the player's arrow are drawn.
+TEST_F(PlayScreenshot, TheEaglesRocketLeavesASmokeTrailOverItsHud) {
+    const std::string fly = R"([{"at": 1, "click": "Canvas/HUD/Transform"},
+        {"at": 2.6, "call": {"entity": "Canvas/HUD/Throttle", "op": "SetValue", "arg": 0.5}},
+        {"at": 3.0, "call": {"entity": "Canvas/HUD/EagleControls/Fire", "op": "Press"}}])";
+    const playtest::Pixels before = Shot(tmp, kContent, "GamePlayWithBike", 178, fly);
+    fs::remove_all(tmp.root / "data");
+    const playtest::Pixels after = Shot(tmp, kContent, "GamePlayWithBike", 215, fly);
+    ASSERT_EQ(before.width, 1280);
+    ASSERT_EQ(after.width, 1280);
+    auto smoke = [](Rgb c) { return std::abs(c.r - c.b) < 14 && std::abs(c.r - c.g) < 14 && c.r > 120; };
+    EXPECT_LT(Share(before, 624, 330, 656, 480, smoke), 0.03);
+    EXPECT_GT(Share(after, 624, 330, 656, 480, smoke), 0.12);
+    EXPECT_LT(Share(after, 400, 330, 560, 480, smoke), 0.01) << "a trail, not a haze";
+    auto brown = [](Rgb c) { return c.r > c.b + 15 && c.r > c.g && c.g > c.b && c.r < 180; };
+    EXPECT_GT(Share(after, 560, 440, 720, 470, brown), 0.25);
+    EXPECT_GT(Share(after, 495, 682, 785, 696, [](Rgb c) { return c.g > 180 && c.r < 100 && c.b < 100; }), 0.95);
+    EXPECT_GT(Share(after, 56, 490, 104, 650, [](Rgb c) { return c.b > 200 && c.r < 100 && c.g > 130; }), 0.9);
+    auto mapGround = [](Rgb c) { return c.r < 60 && c.g < 75 && c.b < 60 && c.g >= c.b; };
+    EXPECT_GT(Share(after, 20, 20, 212, 212, mapGround), 0.4);
+    EXPECT_GT(Share(after, 108, 106, 124, 124, [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; }), 0.2);
+}
+
 TEST(PlayCommand, BadArgumentsAndNoDisplayAreClearErrors) {
     Temp t;
     const std::string data = (t.root / "data").string();

@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "app/host.h"
-#include "app/play_ui.h"
+#include "app/window/ui.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/gl_textures.h"

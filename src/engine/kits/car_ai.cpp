@@ -12,6 +12,8 @@
 namespace ih {
 
 namespace {
+constexpr int kWanderTries = 8;
+
 float FlatDistance(const Vec3& a, const Vec3& b) {
     return glm::length(Vec2(a.x - b.x, a.z - b.z));
 }
@@ -59,8 +61,22 @@ std::optional<Vec3> AiCarController::NextDestination() {
     if (NavSystem* nav = NavSystem::Of(world()))
         if (NavMesh* mesh = nav->mesh()) {
             Random& r = world().random();
-            return mesh->RandomPointInRadius(here, wanderRadius,
-                                             [&r] { return r.Value01Exclusive(); });
+            const NavRandomFn draw = [&r] { return r.Value01Exclusive(); };
+            // The roomiest of a few draws, the first with the clearance asked for.
+            std::optional<Vec3> best;
+            float bestRoom = -1;
+            for (int tries = 0; tries < kWanderTries; ++tries) {
+                const std::optional<Vec3> p = mesh->RandomPointInRadius(here, wanderRadius, draw);
+                if (!p) break;
+                const float room =
+                    wallClearance > 0 ? mesh->DistanceToWall(*p, wallClearance).value_or(0) : 0;
+                if (room > bestRoom) {
+                    best = p;
+                    bestRoom = room;
+                }
+                if (room >= wallClearance) break;
+            }
+            return best;
         }
     const Vec2 d = world().random().InsideUnitCircle() * wanderRadius;
     return here + Vec3(d.x, 0, d.y);
@@ -95,7 +111,7 @@ void AiCarController::OnPhysicsStep() {
         if (reverseLeft_ <= 0) Repath();
         return;
     }
-    stuckFor_ = c->input().throttle > 0.2f && std::abs(c->speed()) < 0.5f ? stuckFor_ + dt : 0;
+    stuckFor_ = c->input().throttle > 0 && std::abs(c->speed()) < 0.5f ? stuckFor_ + dt : 0;
     if (stuckFor_ > 1.5f) {
         stuckFor_ = 0;
         reverseLeft_ = 1;
@@ -127,7 +143,10 @@ void AiCarController::OnPhysicsStep() {
     to = glm::normalize(to);
     // Signed angle from heading to target; right positive.
     const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, glm::dot(fwd, to)));
-    const float steer = std::clamp(angle / 35.0f, -1.0f, 1.0f);
+    float steer = std::clamp(angle / 35.0f, -1.0f, 1.0f);
+    // Behind the car the angle's sign flips at each swing across 180°, and the drive takes the
+    // input a step late: keep turning the way it turns, or it dithers and drives on away.
+    if (std::abs(angle) > 150 && lastSteer_ != 0) steer = std::copysign(1.0f, lastSteer_);
     float throttle = cruiseThrottle * (std::abs(angle) > 60 ? 0.35f : 1.0f);
     const float left = FlatDistance(here, *destination_);
     throttle *= std::clamp(left / (3 * std::max(arriveDistance, 0.1f)), 0.35f, 1.0f);

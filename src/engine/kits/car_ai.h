@@ -2,12 +2,14 @@
 // The car-physics kit's AI driver: drives the CarController on its entity along the
 // navigation mesh, from one destination to the next. Destinations are its `points` in order
 // (round again at the end), or random mesh points within wanderRadius of where it is when it
-// has none; DriveTo sends it to one given point first. It follows the corners of the mesh
-// path (searched again every repathTime seconds), steering toward the next corner and easing
-// off in turns and near the end; within arriveDistance (on the ground plane) it has arrived.
-// A car held up (throttle on, no speed, 1.5 s) backs up for a second steering the other
-// way, then searches its path again. Without a mesh it drives straight at its destinations.
-// While the car does not accept control it gives no input.
+// has none, each at least wallClearance from the mesh's edge where a few draws find one (a
+// car arriving at full speed needs room to turn, or it runs off the mesh); DriveTo sends it
+// to one given point first. It follows the corners of the mesh path (searched again every
+// repathTime seconds), steering toward the next corner and easing off in turns and near the
+// end; within arriveDistance (on the ground plane) it has arrived. A car held up (throttle
+// on, however little, no speed, 1.5 s) backs up for a second steering the other way, then
+// searches its path again. Without a mesh it drives straight at its destinations. While the
+// car does not accept control it gives no input.
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,7 @@ public:
     static void Describe(TypeBuilder<AiCarController>& t) {
         t.Field("points", &AiCarController::points)
             .Field("wanderRadius", &AiCarController::wanderRadius)
+            .Field("wallClearance", &AiCarController::wallClearance)
             .Field("arriveDistance", &AiCarController::arriveDistance)
             .Field("cornerDistance", &AiCarController::cornerDistance)
             .Field("cruiseThrottle", &AiCarController::cruiseThrottle)
@@ -35,6 +38,7 @@ public:
     }
     std::vector<Ref<Entity>> points;
     float wanderRadius = 60;
+    float wallClearance = 12;
     float arriveDistance = 4;
     float cornerDistance = 3;
     float cruiseThrottle = 0.8f;

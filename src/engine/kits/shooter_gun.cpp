@@ -45,6 +45,7 @@ bool ShooterGun::Fire() {
     const Vec3 to = from + dir * range;
     auto hit = LinecastIgnoring(world(), from, to, self);
     ++shots_;
+    lastShotAt_ = now;
     lastHit_ = hit ? HitObject(*hit) : nullptr;
     lastPoint_ = hit ? hit->point : to;
     if (muzzleFlash) muzzleFlash->Play();

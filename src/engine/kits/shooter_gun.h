@@ -43,6 +43,7 @@ public:
     Entity* lastHit() const { return lastHit_.get(); }
     Vec3 lastPoint() const { return lastPoint_; }
     int32_t shots() const { return shots_; }
+    double lastShotTime() const { return lastShotAt_; }  // game time; -1 before the first
 
 private:
     Vec3 AimDirection(const Vec3& from, const Entity* self) const;
@@ -50,6 +51,7 @@ private:
     Ref<Entity> lastHit_;
     Vec3 lastPoint_{0};
     int32_t shots_ = 0;
+    double lastShotAt_ = -1;
 };
 
 }  // namespace ih

@@ -164,6 +164,18 @@ std::optional<glm::vec3> NavMesh::RandomPointInRadius(const glm::vec3& centre, f
     return result;
 }
 
+std::optional<float> NavMesh::DistanceToWall(const glm::vec3& point, float maxRadius) {
+    if (!Finite(point) || !(maxRadius > 0.0f) || !std::isfinite(maxRadius)) return std::nullopt;
+    glm::vec3 start;
+    const dtPolyRef ref = static_cast<dtPolyRef>(NearestPoly(point, extents_, &start));
+    if (!ref) return std::nullopt;
+    float dist = 0, hit[3], normal[3];
+    if (dtStatusFailed(query_->findDistanceToWall(ref, &start.x, maxRadius, filter_.get(), &dist,
+                                                  hit, normal)))
+        return std::nullopt;
+    return std::min(dist, maxRadius);
+}
+
 bool NavMesh::FindPath(const glm::vec3& from, const glm::vec3& to,
                        std::vector<glm::vec3>& straightPath, bool* partial) {
     straightPath.clear();

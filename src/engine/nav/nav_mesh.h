@@ -50,6 +50,9 @@ public:
     // from the mesh point nearest to centre.
     std::optional<glm::vec3> RandomPointInRadius(const glm::vec3& centre, float radius,
                                                  const NavRandomFn& random);
+    // How far `point` (its nearest mesh point) lies from the mesh's edge, up to maxRadius;
+    // nothing when it is off the mesh.
+    std::optional<float> DistanceToWall(const glm::vec3& point, float maxRadius);
     // Corners of the shortest path. When `to` cannot be reached the path ends at the nearest
     // reachable point and *partial is set. False when either end is off the mesh.
     bool FindPath(const glm::vec3& from, const glm::vec3& to, std::vector<glm::vec3>& straightPath,

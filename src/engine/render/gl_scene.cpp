@@ -124,18 +124,19 @@ layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in float iStretch;
+layout(location = 8) in float iGlow;
 uniform mat4 uViewProj;
 out vec4 vColor;
 )") + kGlSceneLighting + R"(
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos.xyz + vec3(0.0, aPos.w * iStretch, 0.0), 1.0);
-    vColor = SceneLight(SceneNormal(m, aNormal), w.xyz, iColor, 0.0, 0.0);
+    vColor = SceneLight(SceneNormal(m, aNormal), w.xyz, iColor, iGlow, 0.0);
     gl_Position = uViewProj * w;
 }
 )";
 
-constexpr int kInstanceFloats = 21;  // mat4, colour, stretch
+constexpr int kInstanceFloats = 22;  // mat4, colour, stretch, glow
 
 // The bounding sphere of a shape instance.
 bool Outside(const glm::mat4& vp, const glm::mat4& model, float stretch) {
@@ -230,11 +231,12 @@ bool GlSceneRenderer::Init(std::string* error) {
         m.indexCount = GLsizei(mesh.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, m.instances);
         const GLsizei istride = kInstanceFloats * sizeof(float);
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 7; ++i) {
             const GLuint loc = GLuint(2 + i);
             glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, i == 5 ? 1 : 4, GL_FLOAT, GL_FALSE, istride,
-                                  reinterpret_cast<void*>(size_t(i) * 4 * sizeof(float)));
+            const size_t at = i < 6 ? size_t(i) * 4 : 21;  // the stretch then the glow after the colour
+            glVertexAttribPointer(loc, i < 5 ? 4 : 1, GL_FLOAT, GL_FALSE, istride,
+                                  reinterpret_cast<void*>(at * sizeof(float)));
             glVertexAttribDivisor(loc, 1);
         }
     }
@@ -268,7 +270,7 @@ void GlSceneRenderer::Draw(const SceneView& v, const ShapeList& shapes) {
             const ShapeInstance& s = list[i];
             const float* m = &s.model[0][0];
             scratch_.insert(scratch_.end(), m, m + 16);
-            scratch_.insert(scratch_.end(), {s.color.r, s.color.g, s.color.b, s.color.a, s.stretch});
+            scratch_.insert(scratch_.end(), {s.color.r, s.color.g, s.color.b, s.color.a, s.stretch, s.glow});
         }
         if (scratch_.empty()) continue;
         auto& mesh = gl_->meshes[k];

@@ -23,6 +23,7 @@ struct ShapeInstance {
     glm::mat4 model{1};
     Color color;
     float stretch = 0;  // capsules: how far each half moves along local Y, in unit-mesh units
+    float glow = 0;     // 0 lit, 1 its own colour whatever the light (fire, tracers)
 };
 
 struct ShapeList {
@@ -35,8 +36,11 @@ struct ShapeList {
         for (auto& v : byKind) n += v.size();
         return n;
     }
-    void Add(ShapeMeshKind k, const glm::mat4& model, const Color& c, float stretch = 0) {
-        byKind[int(k)].push_back({model, c, stretch});
+    void Add(ShapeMeshKind k, const glm::mat4& model, const Color& c, float stretch = 0, float glow = 0) {
+        byKind[int(k)].push_back({model, c, stretch, glow});
+    }
+    void Append(const ShapeList& o) {
+        for (int k = 0; k < int(ShapeMeshKind::Count); ++k) byKind[k].insert(byKind[k].end(), o.byKind[k].begin(), o.byKind[k].end());
     }
 };
 

@@ -1,8 +1,10 @@
 #include "engine/render/model_renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "engine/anim/legacy_animation.h"
 #include "engine/core/entity.h"
 #include "engine/core/world.h"
 
@@ -30,13 +32,35 @@ std::string_view ModelRenderer::PoseState(float& stateTime) {
             return s.name;
         }
     }
+    if (const auto* legacy = entity()->GetComponent<LegacyAnimation>(); legacy && legacy->IsAlive() && legacy->enabled()) {
+        const LegacyClip* best = nullptr;
+        float weight = 0;
+        for (const LegacyClip& c : legacy->clips)
+            if (legacy->IsPlaying(c.name) && legacy->Weight(c.name) > weight) best = &c, weight = legacy->Weight(c.name);
+        if (best) {
+            stateTime = legacy->ClipTime(best->name);
+            std::string_view word = best->name;
+            if (const size_t cut = word.rfind('_'); cut != std::string_view::npos) word = word.substr(cut + 1);
+            auto is = [&](std::string_view w) {
+                return word.size() == w.size() && std::equal(word.begin(), word.end(), w.begin(), [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) == b;
+                       });
+            };
+            return is("death") || is("die") ? std::string_view("Dead") : word;  // a view into the clip list
+        }
+    }
     stateTime = float(world().time().time);
     return state;
 }
 
 Color ModelRenderer::DrawTint() const {
-    if (!wrecked_) return tint;
-    return {tint.r * 0.2f, tint.g * 0.18f, tint.b * 0.16f, tint.a};
+    Color c = tint;
+    if (const Renderer* r = tintFrom.get(); r && r->IsAlive()) {
+        const Color p = r->DrawColor();
+        c = {c.r * p.r, c.g * p.g, c.b * p.b, c.a};
+    }
+    if (!wrecked_) return c;
+    return {c.r * 0.2f, c.g * 0.18f, c.b * 0.16f, c.a};
 }
 
 glm::mat4 ModelRenderer::Placement() const {

@@ -1,13 +1,15 @@
 #pragma once
 // Draws a glTF model at its entity in a window: the file under the content folder, placed by
 // an offset, rotation and scale in the entity's space, tinted, posed by the state of the
-// entity's Animator (or the fixed `state` without one). The shapes of the entity and of the
+// entity's Animator, else by the clip its LegacyAnimation plays (or the fixed `state` without
+// either). The shapes of the entity and of the
 // children named in `replaces` stand for it and are hidden while the model draws; a model that
 // cannot be read leaves them drawn. Headless runs never read the file.
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/render/renderer.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -25,6 +27,7 @@ public:
             .Field("state", &ModelRenderer::state)
             .Field("animator", &ModelRenderer::animator)
             .Field("replaces", &ModelRenderer::replaces)
+            .Field("tintFrom", &ModelRenderer::tintFrom)
             .Op("Flash", &ModelRenderer::Flash)
             .Op("TakeDamage", &ModelRenderer::TakeDamage)
             .Op("Wreck", &ModelRenderer::Wreck);
@@ -37,6 +40,7 @@ public:
     std::string state;         // the pose without an animator ("Fly", "Ride"); empty: rest
     Ref<Animator> animator;    // empty: the entity's own
     std::vector<std::string> replaces;  // children whose shapes the model stands for
+    Ref<Renderer> tintFrom;  // its colour multiplies the tint: a paint the game changes
 
     // Lights the model white for `seconds` of game time, fading out (a hit).
     void Flash(float seconds);
@@ -55,7 +59,9 @@ public:
         wrecked_ = false;
         flashLength_ = 0;
     }
-    // The pose's state name and seconds into it: the animator's current state, else `state`.
+    // The pose's state name and seconds into it: the animator's current state, else the pose of
+    // the legacy clip playing most (the word after its last '_': "mech_walk" walks,
+    // "mech_death" is Dead), else `state`.
     std::string_view PoseState(float& stateTime);
     // The model's placement in its entity's space.
     glm::mat4 Placement() const;

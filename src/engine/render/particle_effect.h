@@ -2,9 +2,13 @@
 // A particle effect: its playing state only (a window will emit the particles). It plays for
 // `duration` seconds of game time, or until stopped when it loops. Like a pooled effect
 // should, it plays each time it is enabled when playOnCreate is set, and stops when disabled.
+// `style` says what a window draws (particle_shapes.h); it changes nothing headless.
 #include "engine/core/component.h"
 
 namespace ih {
+
+// Auto: a flash for half a second or less, an explosion when longer, smoke when looping.
+enum class ParticleStyle : int32_t { Auto, Flash, Explosion, Smoke, Streak, Trail };
 
 class ParticleEffect : public Component {
     IH_OBJECT(ParticleEffect, Component)
@@ -13,12 +17,14 @@ public:
         t.Field("playOnCreate", &ParticleEffect::playOnCreate)
             .Field("duration", &ParticleEffect::duration)
             .Field("loop", &ParticleEffect::loop)
+            .Field("style", &ParticleEffect::style)
             .Op("Play", &ParticleEffect::Play)
             .Op("Stop", &ParticleEffect::Stop);
     }
     bool playOnCreate = true;
     float duration = 1;
     bool loop = false;
+    ParticleStyle style = ParticleStyle::Auto;
 
     // Starts from the beginning (also when already playing).
     void Play();

@@ -22,6 +22,12 @@ void RegisterRenderTypes() {
                                   {"Cylinder", RenderShape::Cylinder},
                                   {"Plane", RenderShape::Plane},
                                   {"Mesh", RenderShape::Mesh}});
+    Types().AddEnum<ParticleStyle>({{"Auto", ParticleStyle::Auto},
+                                    {"Flash", ParticleStyle::Flash},
+                                    {"Explosion", ParticleStyle::Explosion},
+                                    {"Smoke", ParticleStyle::Smoke},
+                                    {"Streak", ParticleStyle::Streak},
+                                    {"Trail", ParticleStyle::Trail}});
 }
 
 }  // namespace ih

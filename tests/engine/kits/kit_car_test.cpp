@@ -126,6 +126,44 @@ TEST_F(Car, WithoutPointsTheAiCarWandersToRandomMeshPoints) {
     }
 }
 
+// A wandering car on a floor not much wider than its wander circle: it keeps to the floor for
+// minutes of driving at full speed, turning at its destinations with room to spare.
+TEST_F(Car, AWanderingCarKeepsToTheMeshAndNeverRunsOffItsEdge) {
+    WithNav();
+    Load(R"({"entities": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [
+            {"type": "BoxCollider", "size": [70, 1, 70], "walkable": true}]},
+        {"name": "Car", "position": [0, 0.05, 0], "components": [
+            {"type": "Rigidbody", "mass": 1200},
+            {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [2, 1, 4]},
+            {"type": "CarController", "maxSpeed": 12},
+            {"type": "AiCarController", "wanderRadius": 30, "cruiseThrottle": 0.6}]}
+    ]})");
+    car = Find("Car");
+    auto* ai = car->GetComponent<AiCarController>();
+    float lowest = 0, farthest = 0;
+    for (int s = 0; s < 240; ++s) {
+        Seconds(1);
+        lowest = std::min(lowest, car->position().y);
+        farthest = std::max({farthest, std::abs(car->position().x), std::abs(car->position().z)});
+    }
+    EXPECT_GT(lowest, -0.5f) << "fell off the floor";
+    EXPECT_LT(farthest, 35.0f);
+    EXPECT_GE(ai->arrivals(), 10) << "and kept driving from point to point";
+}
+
+// A point close by and off to the side asks for so little throttle that the car cannot get
+// going: held up, it backs up and comes at the point again until it gets there.
+TEST_F(Car, AnAiCarTooSlowToTurnToANearPointBacksUpAndReachesIt) {
+    WithNav();
+    LoadCar(R"(, "maxSpeed": 12)", R"(,
+        {"name": "Side", "id": "side", "position": [5.5, 0, 0]})",
+            R"(, {"type": "AiCarController", "points": ["side"], "cruiseThrottle": 0.6})");
+    auto* ai = car->GetComponent<AiCarController>();
+    EXPECT_TRUE(RunUntil(30, [&] { return ai->arrivals() > 0; }))
+        << "stuck at " << car->position().x << "," << car->position().z;
+}
+
 TEST_F(Car, TheCarCameraFollowsAndGlidesBackWhenMoved) {
     LoadCar("", R"(, {"name": "View", "components": [
         {"type": "CarCamera", "target": "car", "distance": 8, "height": 3, "damping": 5}]})");

@@ -53,6 +53,30 @@ TEST(NavQuery, SamplePositionHonoursTheTrueDistance) {
     EXPECT_FALSE(mesh.SamplePosition({20, 0, 20}, -1.0f));
 }
 
+// The way to the mesh's edge: the ground's rim, a block's side, capped at the radius asked.
+TEST(NavQuery, DistanceToWallMeasuresToTheNearestEdgeOfTheMesh) {
+    NavMesh& mesh = City();
+    const float r = NavBuildSettings{}.agentRadius;
+    struct Case {
+        const char* what;
+        glm::vec3 point;
+        float maxRadius, expected;
+    } cases[] = {
+        {"the rim, 5 m off", {0, 0, -25}, 20, 5 - r},
+        {"a block's side, 2 m off", {0, 0, -5}, 20, 2 - r},
+        {"capped", {0, 0, -25}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto d = mesh.DistanceToWall(c.point, c.maxRadius);
+        ASSERT_TRUE(d);
+        EXPECT_NEAR(*d, c.expected, 0.45f);  // the mesh's cells
+    }
+    EXPECT_FALSE(mesh.DistanceToWall({0, 0, 90}, 5)) << "off the mesh";
+    EXPECT_FALSE(mesh.DistanceToWall({0, NAN, 0}, 5));
+    EXPECT_FALSE(mesh.DistanceToWall({0, 0, -25}, -1));
+}
+
 TEST(NavQuery, PathGoesAroundTheBlock) {
     NavMesh& mesh = City();
     const Box& block = Named("block");

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "engine/core/content.h"
+#include "engine/anim/anim_types.h"
+#include "engine/anim/legacy_animation.h"
 #include "engine/core/world.h"
 #include "engine/render/gl_scene.h"
 #include "engine/render/model_data.h"
@@ -296,6 +298,49 @@ TEST_F(ModelTest, AHitFlashesTheModelAndAWreckCharsItUntilItsNextLife) {
     car->SetActive(false);
     car->SetActive(true);  // a pooled car comes back whole
     EXPECT_EQ(m->DrawTint(), Color{});
+}
+
+// A menu's robot takes the paint the game gives its body renderer; a wreck chars the paint too.
+TEST_F(ModelTest, APaintFromARendererTintsTheModel) {
+    World w;
+    Entity* robot = w.CreateEntity("Robot");
+    auto* m = robot->AddComponent<ModelRenderer>();
+    auto* body = w.CreateEntity("Body", robot)->AddComponent<Renderer>();
+    m->tint = {1, 1, 0.5f, 1};
+    m->tintFrom = body;
+    body->SetColor({0.8f, 0.2f, 0.2f, 1});
+    w.RunFrame(1.f / 60);
+    EXPECT_EQ(m->DrawTint(), (Color{0.8f, 0.2f, 0.1f, 1}));
+    body->SetColor({0.6f, 0.6f, 0.7f, 1});  // the next paint
+    EXPECT_EQ(m->DrawTint(), (Color{0.6f, 0.6f, 0.35f, 1}));
+    m->Wreck();
+    EXPECT_LT(m->DrawTint().r, 0.15f);
+}
+
+// Without an animator the clip a legacy animation plays poses the model: the word after the
+// clip's last '_' is the state, a death clip lays it down, no clip leaves the fixed state.
+TEST_F(ModelTest, TheLegacyClipPlayingPosesTheModel) {
+    RegisterAnimTypes();
+    World w;
+    Entity* mech = w.CreateEntity("Mech");
+    auto* m = mech->AddComponent<ModelRenderer>();
+    m->state = "Ride";
+    auto* anim = mech->AddComponent<LegacyAnimation>();
+    anim->playAutomatically = false;
+    for (const char* clip : {"mech_walk", "mech_death", "Idle"}) anim->clips.push_back({clip, 1, true});
+    w.RunFrame(1.f / 60);
+    float t = -1;
+    EXPECT_EQ(m->PoseState(t), "Ride") << "nothing playing";
+    const struct {
+        const char* clip;
+        const char* state;
+    } cases[] = {{"mech_walk", "walk"}, {"mech_death", "Dead"}, {"Idle", "Idle"}};
+    for (const auto& c : cases) {
+        anim->Play(c.clip);
+        w.RunFrame(0.25f);
+        EXPECT_EQ(m->PoseState(t), c.state) << c.clip;
+        EXPECT_NEAR(t, 0.25f, 1e-3f) << c.clip;
+    }
 }
 
 }  // namespace

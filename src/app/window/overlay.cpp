@@ -1,4 +1,4 @@
-#include "app/play_overlay.h"
+#include "app/window/overlay.h"
 
 #include <DetourNavMesh.h>
 #include <imgui.h>

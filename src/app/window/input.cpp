@@ -1,4 +1,4 @@
-#include "app/play_input.h"
+#include "app/window/input.h"
 
 #include <algorithm>
 

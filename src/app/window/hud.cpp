@@ -1,4 +1,4 @@
-#include "app/play_hud.h"
+#include "app/window/hud.h"
 
 #include <imgui.h>
 

@@ -1,4 +1,4 @@
-#include "app/play_command.h"
+#include "app/window/command.h"
 
 #include <SDL.h>
 #include <imgui_impl_sdl.h>
@@ -13,10 +13,10 @@
 
 #include "app/host.h"
 #include "app/input_recorder.h"
-#include "app/play_input.h"
-#include "app/play_png.h"
-#include "app/play_view.h"
-#include "app/play_window.h"
+#include "app/window/input.h"
+#include "app/window/png.h"
+#include "app/window/view.h"
+#include "app/window/window.h"
 #include "app/script.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_output.h"

@@ -1,15 +1,15 @@
-#include "app/play_view.h"
+#include "app/window/view.h"
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
-#include "app/play_input.h"
-#include "app/play_window.h"
+#include "app/window/effects.h"
+#include "app/window/input.h"
+#include "app/window/window.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_api.h"
-#include "engine/render/particle_shapes.h"
 
 namespace ih {
 
@@ -40,11 +40,16 @@ FrameStats PlayView::Draw(World& w, const PlayInput* sticks, float lastFrameMs) 
     if (cam) {
         const SceneView v = MakeSceneView(*cam);
         CollectModels(w, models_, modelList_);
+        effects_.Clear();
+        CollectParticleShapes(w, effects_, &tracks_, &modelList_.hidden);
+        AddShotEffects(w, effects_);
         CollectShapes(w, shapes_, &modelList_.hidden);
-        CollectParticleShapes(w, shapes_);
+        shapes_.Append(effects_);
         scene_.Draw(v, shapes_);
         modelPass_.Draw(v, models_, modelList_);
         st.drawCalls += scene_.drawCalls() + modelPass_.drawCalls();
+        st.sceneDrawCalls = scene_.drawCalls() + modelPass_.drawCalls();
+        for (const ModelBatch& b : modelList_.byModel) st.modelKinds += b.instances.empty() ? 0 : 1;
         st.shapes = int(shapes_.size());
         st.drawnShapes = scene_.drawnShapes();
         st.models = int(modelList_.size());

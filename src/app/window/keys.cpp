@@ -1,4 +1,4 @@
-#include "app/play_keys.h"
+#include "app/window/keys.h"
 
 #include <SDL_keyboard.h>
 

@@ -1,4 +1,4 @@
-#include "app/play_window.h"
+#include "app/window/window.h"
 
 #include <SDL.h>
 #include <imgui.h>

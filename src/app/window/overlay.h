@@ -19,6 +19,8 @@ struct FrameStats {
     int drawCalls = 0;
     int shapes = 0, drawnShapes = 0, uiElements = 0, lines = 0;
     int models = 0, drawnModels = 0;
+    int sceneDrawCalls = 0;  // of the world's shapes and models (not the interface)
+    int modelKinds = 0;      // distinct model files collected this frame
 };
 
 class DebugOverlay {

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/play_hud.h"
-#include "app/play_overlay.h"
-#include "app/play_ui.h"
+#include "app/window/hud.h"
+#include "app/window/overlay.h"
+#include "app/window/ui.h"
 #include "engine/render/gl_lines.h"
 #include "engine/render/gl_models.h"
 #include "engine/render/gl_scene.h"
 #include "engine/render/gl_textures.h"
+#include "engine/render/particle_shapes.h"
 
 namespace ih {
 
@@ -38,7 +39,8 @@ private:
     GlTextureCache textures_;
     UiPainter ui_;
     PlayHud hud_;
-    ShapeList shapes_;
+    ShapeList shapes_, effects_;
+    ParticleTracks tracks_;
     LineList lineList_;
     int lastDrawCalls_ = 0;  // the whole previous frame's, for the readout
 };

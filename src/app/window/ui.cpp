@@ -1,4 +1,4 @@
-#include "app/play_ui.h"
+#include "app/window/ui.h"
 
 #include <imgui.h>
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/play_keys.h"
+#include "app/window/keys.h"
 #include "engine/core/math.h"
 
 namespace ih {
