@@ -193,7 +193,12 @@ void HEnemy::LookAt() {
     p.y = at.y;  // about the vertical axis only
     const ih::Vec3 d = p - at;
     if (d.x * d.x + d.z * d.z < 1e-8f) return;
+    if (looked_ && self->transformVersion() == lookedVersion_ && at == lookedFrom_ && p == lookedAt_) return;
     self->LookAt(p);
+    looked_ = true;
+    lookedFrom_ = at;
+    lookedAt_ = p;
+    lookedVersion_ = self->transformVersion();
 }
 
 ih::Routine HEnemy::MuzleFlash() {

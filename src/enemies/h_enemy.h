@@ -79,6 +79,11 @@ private:
     float DistanceToPlayer() const;
     ih::Entity* Waypoint(int32_t index) const;
     void PatrolCheck();
+    // The last facing set: turned again only when it or the point moved since, so a guard
+    // standing still leaves its transform (and its body) alone.
+    ih::Vec3 lookedFrom_{0.0f}, lookedAt_{0.0f};
+    uint32_t lookedVersion_ = 0;
+    bool looked_ = false;
 };
 
 }  // namespace ironhawk

@@ -95,6 +95,8 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings
 
     c->agents_.resize(settings.maxAgents);
     c->active_.Reserve(size_t(settings.maxAgents));
+    c->moving_.reserve(size_t(settings.maxAgents));
+    c->standing_.reserve(size_t(settings.maxAgents));
     c->corners_.resize(kMaxCorners * 3);
     return c;
 }
@@ -479,11 +481,58 @@ void NavCrowd::ApplyFocus() {
     }
 }
 
+bool NavCrowd::IsFar(int index) const {
+    return crowd_->getAgent(index)->params.updateFlags != kUpdateFlags;
+}
+
+// Agents the update must leave alone are marked invalid for it: DetourCrowd skips them in
+// every step but still lists them as neighbours, so the moving ones keep clear of them.
+void NavCrowd::Step(const std::vector<int>& moving, float dt) {
+    for (int index : moving) agents_[index].moving = true;
+    standing_.clear();
+    for (int index : active_) {
+        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING || agents_[index].moving) continue;
+        ag->state = DT_CROWDAGENT_STATE_INVALID;
+        standing_.push_back(index);
+    }
+    crowd_->update(dt, nullptr);
+    for (int index : standing_) crowd_->getEditableAgent(index)->state = DT_CROWDAGENT_STATE_WALKING;
+    for (int index : moving) {
+        agents_[index].moving = false;
+        UpdateArrival(index, dt);
+    }
+}
+
 void NavCrowd::Update(float dt) {
     if (!(dt > 0.0f) || !Finite(dt)) return;
     ApplyFocus();
-    crowd_->update(dt, nullptr);
-    for (int index : active_) UpdateArrival(index, dt);
+    const int turn = int(updates_++ % kFarEvery);
+    for (float& t : turnTime_) t += dt;
+    const float turnDt = turnTime_[turn];
+    turnTime_[turn] = 0;
+    // Every update: the near agents, and far ones not yet in step with their turn.
+    moving_.clear();
+    bool turnDue = false;
+    for (int index : active_) {
+        Agent& a = agents_[index];
+        if (!IsFar(index)) a.inTurn = false;
+        if (!a.inTurn) moving_.push_back(index);
+        else turnDue |= index % kFarEvery == turn;
+    }
+    Step(moving_, dt);
+    // The far agents whose turn it is, by the time since it last came.
+    if (turnDue) {
+        moving_.clear();
+        for (int index : active_)
+            if (agents_[index].inTurn && index % kFarEvery == turn) moving_.push_back(index);
+        Step(moving_, turnDt);
+    }
+    // Far ones that moved with the others just now are in step with this turn from here on.
+    for (int index : active_) {
+        Agent& a = agents_[index];
+        if (!a.inTurn && index % kFarEvery == turn && IsFar(index)) a.inTurn = true;
+    }
 }
 
 }  // namespace ih

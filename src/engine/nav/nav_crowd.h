@@ -83,13 +83,17 @@ public:
     std::optional<float> RemainingDistance(NavAgentId id);
 
     // Where the player looks on: agents within `radius` of `point` (across the ground) steer
-    // with full obstacle avoidance and path smoothing; farther ones follow their paths keeping
-    // apart from each other (separation) without them, which costs a fraction. No focus: every
-    // agent gets the full treatment.
+    // with full obstacle avoidance and path smoothing every update; farther ones follow their
+    // paths keeping apart from each other (separation) without them, and move once every
+    // kFarEvery updates by the time they waited (in turns, a third of them each update), which
+    // costs a fraction. Every agent sees the others where they stand. No focus: every agent
+    // gets the full treatment at every update.
     void SetFocus(std::optional<glm::vec3> point, float radius);
     bool IsNear(NavAgentId id) const;
 
     void Update(float dt);
+
+    static constexpr int kFarEvery = 3;
 
 private:
     struct Agent {
@@ -102,6 +106,10 @@ private:
         uint32_t destinationRef = 0;
         glm::vec3 destination{0.0f};
         int activeSlot = -1;  // position in active_
+        // Far and moving with its turn (index % kFarEvery): last moved when its turn's time
+        // was last handed out. A far agent not yet in step moves every update until its turn.
+        bool inTurn = false;
+        bool moving = false;  // in the update under way
     };
 
     NavCrowd() = default;
@@ -112,6 +120,9 @@ private:
     std::optional<float> ExactRemaining(int index);
     void UpdateArrival(int index, float dt);
     void ApplyFocus();
+    bool IsFar(int index) const;
+    // One crowd update moving only the listed agents; the others stand where they are.
+    void Step(const std::vector<int>& moving, float dt);
 
     const uint32_t owner_ = NewHandleOwner();
     NavMesh* mesh_ = nullptr;
@@ -125,6 +136,9 @@ private:
     std::vector<uint32_t> candidates_;
     std::optional<glm::vec3> focus_;
     float focusRadius_ = 0;
+    uint32_t updates_ = 0;
+    float turnTime_[kFarEvery] = {};  // time since each turn of far agents last moved
+    std::vector<int> moving_, standing_;
 };
 
 }  // namespace ih

@@ -251,9 +251,9 @@ void PhysicsWorld::MoveKinematic(BodyId id, const Pose& pose) {
         return;
     }
     // The interpolation transform keeps the last step's pose; Bullet derives the velocity.
+    // Kinematic bodies never sleep, so the step itself brings their boxes up to date.
     btRigidBody& rb = *b->rb;
     rb.setWorldTransform(ToBt(pose));
-    if (rb.getBroadphaseHandle()) w.world.updateSingleAabb(&rb);
     w.SyncBodyTriggers(*b);
 }
 

@@ -308,8 +308,10 @@ void PhysicsSystem::PushColliders() {
     for (Entity* e : changed_) {
         if (!e->IsAlive()) continue;
         for (const auto& comp : e->components()) {
-            auto* c = dynamic_cast<Collider*>(comp.get());
-            if (c && c->system_ == this) Push(colliders_[c->index_]);
+            // The type's description answers without the cost of a cast over every component.
+            if (!comp->Type().IsA(Collider::StaticType())) continue;
+            auto* c = static_cast<Collider*>(comp.get());
+            if (c->system_ == this) Push(colliders_[c->index_]);
         }
     }
 }

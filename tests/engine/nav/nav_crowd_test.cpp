@@ -310,3 +310,47 @@ TEST_F(NavCrowdTest, AgentsOutOfTheFocusWalkCheaplyAndStillArrive) {
 
 }  // namespace
 }  // namespace ih
+
+namespace ih {
+namespace {
+
+// Out of the focus an agent moves once every kFarEvery updates, by the time it waited: it
+// keeps the pace of one in the focus, which moves at every update.
+TEST_F(NavCrowdTest, FarAgentsMoveInTurnsAtTheirFullPace) {
+    NavAgentParams params;
+    params.speed = 2.0f;
+    const NavAgentId far = crowd_->Add({-9, 0, -9}, params);
+    const NavAgentId near = crowd_->Add({9, 0, -9}, params);
+    ASSERT_TRUE(far && near);
+    crowd_->SetFocus(glm::vec3(9, 0, -9), 5);
+    ASSERT_TRUE(crowd_->SetDestination(far, {-9, 0, 9}));
+    ASSERT_TRUE(crowd_->SetDestination(near, {9, 0, 9}));
+    Run(60, [] { return false; });  // up to speed, and in step with its turn
+    ASSERT_FALSE(crowd_->IsNear(far));
+    ASSERT_TRUE(crowd_->IsNear(near));
+
+    const glm::vec3 farFrom = crowd_->Position(far), nearFrom = crowd_->Position(near);
+    int farMoves = 0, nearMoves = 0;
+    glm::vec3 farPos = farFrom, nearPos = nearFrom;
+    const int updates = 6 * NavCrowd::kFarEvery;
+    Run(updates, [&] {
+        farMoves += crowd_->Position(far) != farPos;
+        nearMoves += crowd_->Position(near) != nearPos;
+        farPos = crowd_->Position(far);
+        nearPos = crowd_->Position(near);
+        return false;
+    });
+    EXPECT_EQ(nearMoves, updates);
+    EXPECT_EQ(farMoves, updates / NavCrowd::kFarEvery);
+    const float farWalked = Horizontal(farPos, farFrom), nearWalked = Horizontal(nearPos, nearFrom);
+    EXPECT_NEAR(farWalked, params.speed * kDt * float(updates), 0.05f);
+    EXPECT_NEAR(farWalked, nearWalked, 0.05f);
+    EXPECT_GT(glm::length(crowd_->Velocity(far)), 1.5f) << "standing between turns keeps its velocity";
+
+    // Its longer steps brake from farther out: it stands a little short of a near one.
+    ASSERT_TRUE(Run(60 * 30, [&] { return crowd_->Arrived(far); }));
+    EXPECT_LT(Horizontal(crowd_->Position(far), {-9, 0, 9}), 0.7f);
+}
+
+}  // namespace
+}  // namespace ih
