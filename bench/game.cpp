@@ -85,18 +85,10 @@ struct LevelGame : bench::GameplayWorld {
 void BM_LevelFrame(benchmark::State& state) {
     LevelGame game(int(state.range(0)));
     state.SetLabel(kLevels[state.range(0)].name);
-    const long before = g_allocations.load();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        game.world->RunFrame(1 / 60.f);
-        if (++frames % 60 == 0) {
-            state.PauseTiming();
-            game.ReturnBullets();
-            game.TopUp();
-            state.ResumeTiming();
-        }
-    }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+    bench::SteadyFrames(state, game, g_allocations, [&] {
+        game.ReturnBullets();
+        game.TopUp();
+    });
     // That it is the level's fight: the enemies in play (anything tagged "Enemy" that is active:
     // guards, soldiers, guns, ships, trucks, cars to chase, mechs) and those firing.
     const ih::Name enemyTag = ih::Name::Of("Enemy");
