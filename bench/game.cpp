@@ -10,11 +10,23 @@
 // - BM_LoadScene/S: the gameplay scene (0; its navigation mesh read from
 //   content/nav/GamePlayWithBike.navmesh) or the menu (1) instantiated into a fresh world and
 //   its first frame run, the time a scene switch costs once the file is read.
+// - BM_AutopilotRun: `ironhawk autopilot --levels 10` in-process from a fresh data folder, once:
+//   the wall time, the simulated real time it played ("rt" of its last trace line), their ratio
+//   and the process's peak resident memory (run it alone for that figure:
+//   --benchmark_filter=BM_AutopilotRun).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "alloc_counter.h"
+#include "app/autopilot/autopilot_command.h"
 #include "enemies/enemy_gun.h"
 #include "enemies/h_enemy.h"
 #include "enemies/humanoid_ai.h"
@@ -85,18 +97,10 @@ struct LevelGame : bench::GameplayWorld {
 void BM_LevelFrame(benchmark::State& state) {
     LevelGame game(int(state.range(0)));
     state.SetLabel(kLevels[state.range(0)].name);
-    const long before = g_allocations.load();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        game.world->RunFrame(1 / 60.f);
-        if (++frames % 60 == 0) {
-            state.PauseTiming();
-            game.ReturnBullets();
-            game.TopUp();
-            state.ResumeTiming();
-        }
-    }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+    bench::SteadyFrames(state, game, g_allocations, [&] {
+        game.ReturnBullets();
+        game.TopUp();
+    });
     // That it is the level's fight: the enemies in play (anything tagged "Enemy" that is active:
     // guards, soldiers, guns, ships, trucks, cars to chase, mechs) and those firing.
     const ih::Name enemyTag = ih::Name::Of("Enemy");
@@ -133,6 +137,37 @@ void BM_LoadScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadScene)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_AutopilotRun(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("ih-bench-autopilot-" + std::to_string(::getpid()));
+    double wall = 0, played = 0;
+    int status = -1;
+    for (auto _ : state) {
+        fs::remove_all(work);
+        fs::create_directories(work / "data");
+        ih::AutopilotArgs a;
+        a.content = std::string(IH_SOURCE_DIR) + "/content";
+        a.data = (work / "data").string();
+        a.trace = (work / "trace.jsonl").string();
+        const auto start = std::chrono::steady_clock::now();
+        status = ih::AutopilotCommand(a);
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::ifstream in(a.trace);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty()) last = line;
+        played = last.empty() ? 0 : nlohmann::json::parse(last).value("rt", 0.0);
+    }
+    fs::remove_all(work);
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["exit"] = status;
+    state.counters["playedSeconds"] = played;
+    state.counters["timesRealTime"] = wall > 0 ? played / wall : 0;
+    state.counters["peakMB"] = double(ru.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_AutopilotRun)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

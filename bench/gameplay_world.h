@@ -88,14 +88,26 @@ struct GameplayWorld {
 
 // The timed frames, with the heap allocations they made per frame (read from the program's
 // allocation counter) as a counter.
-inline void SteadyFrames(benchmark::State& state, GameplayWorld& game, const std::atomic<long>& allocations) {
+// Frames at 1/60 s; every 60 frames `housekeeping` runs outside the timing (bullets handed back,
+// enemies topped up), so the figure is the steady fight's own.
+template <class Housekeeping>
+void SteadyFrames(benchmark::State& state, GameplayWorld& game, const std::atomic<long>& allocations,
+                  Housekeeping housekeeping) {
     const long before = allocations.load();
     int64_t frames = 0;
     for (auto _ : state) {
         game.world->RunFrame(1 / 60.f);
-        ++frames;
+        if (++frames % 60 == 0) {
+            state.PauseTiming();
+            housekeeping();
+            state.ResumeTiming();
+        }
     }
     state.counters["allocs/frame"] = double(allocations.load() - before) / double(frames);
+}
+
+inline void SteadyFrames(benchmark::State& state, GameplayWorld& game, const std::atomic<long>& allocations) {
+    SteadyFrames(state, game, allocations, [] {});
 }
 
 }  // namespace bench

@@ -99,17 +99,7 @@ void BM_BattleshipFrame(benchmark::State& state) {
     BattleshipGame game;
     auto* jet = game.world->Find("Eagle")->GetComponent<ironhawk::JetController>();
     const float healthBefore = jet->currentHealh;
-    const long before = g_allocations.load();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        game.world->RunFrame(1 / 60.f);
-        if (++frames % 60 == 0) {
-            state.PauseTiming();
-            game.ReturnBullets();
-            state.ResumeTiming();
-        }
-    }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+    bench::SteadyFrames(state, game, g_allocations, [&] { game.ReturnBullets(); });
     // That it really is a full fight.
     int ships = 0, guns = 0, engaged = 0, guards = 0;
     for (auto* b : game.world->FindObjectsOfType<ironhawk::BoatScript>()) ships += !b->isDead;
@@ -122,7 +112,7 @@ void BM_BattleshipFrame(benchmark::State& state) {
     state.counters["guns"] = guns;
     state.counters["engaged"] = engaged;
     state.counters["guardsFiring"] = guards;
-    state.counters["hits/s"] = double(healthBefore - jet->currentHealh) / 2 / (double(frames) / 60);
+    state.counters["hits/s"] = double(healthBefore - jet->currentHealh) / 2 / (double(state.iterations()) / 60);
 }
 BENCHMARK(BM_BattleshipFrame)->Unit(benchmark::kMicrosecond);
 

@@ -46,19 +46,6 @@ bool ScreenView::HasPanel(std::string_view suffix) const {
 
 namespace {
 
-template <class T>
-T* EnabledOn(const Entity& e) {
-    for (auto& c : e.components())
-        if (auto* p = dynamic_cast<T*>(c.get()); p && p->IsAlive() && p->enabled()) return p;
-    return nullptr;
-}
-
-bool IsRootCanvas(const Canvas& c) {
-    for (Entity* a = c.entity()->parent(); a; a = a->parent())
-        if (a->GetComponent<Canvas>()) return false;
-    return true;
-}
-
 bool Visible(const Text& t) { return t.enabled() && !t.text.empty() && t.color.a > 0; }
 
 void TextsOf(const Entity& e, std::vector<std::string>& out) {
@@ -105,11 +92,11 @@ struct Reader {
 
     void Visit(Entity* e) {
         if (!e->IsAlive() || !e->activeInHierarchy()) return;
-        if (const UIPanel* p = EnabledOn<UIPanel>(*e)) {
+        if (const UIPanel* p = EnabledComponent<UIPanel>(*e)) {
             (void)p;
             Slot(out.panels, nPanels) = e->Path();
         }
-        if (Button* b = EnabledOn<Button>(*e); b && b->IsInteractable()) {
+        if (Button* b = EnabledComponent<Button>(*e); b && b->IsInteractable()) {
             const UiRect r = RectOf(*e);
             ScreenButton& s = Slot(out.buttons, nButtons);
             s.path = e->Path();
@@ -120,7 +107,7 @@ struct Reader {
             s.at = r.center();
             s.reachable = ClickPoint(w, *b, r, screen, s.at);
         }
-        if (const Slider* sl = EnabledOn<Slider>(*e)) {
+        if (const Slider* sl = EnabledComponent<Slider>(*e)) {
             const UiRect r = RectOf(*e);
             ScreenSlider& s = Slot(out.sliders, nSliders);
             s.path = e->Path();
@@ -131,7 +118,7 @@ struct Reader {
             s.maxValue = sl->maxValue();
             s.interactable = sl->IsInteractable();
         }
-        if (const Text* t = EnabledOn<Text>(*e); t && Visible(*t)) {
+        if (const Text* t = EnabledComponent<Text>(*e); t && Visible(*t)) {
             const UiRect r = RectOf(*e);
             ScreenText& s = Slot(out.textBoxes, nTexts);
             s.path = e->Path();
@@ -147,12 +134,7 @@ struct Reader {
 
 void ReadScreen(World& w, const Input& in, ScreenView& out) {
     out.screen = in.screenSize();
-    std::vector<Canvas*> roots;
-    for (Canvas* c : w.FindObjectsOfType<Canvas>())
-        if (c->enabled() && !c->worldSpace && IsRootCanvas(*c)) roots.push_back(c);
-    // The hit test's drawing order: later ones on top.
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    const std::vector<Canvas*> roots = RootCanvases(w, false);
     Reader r{w, out, ScreenRect(w)};
     for (Canvas* c : roots) r.Visit(c->entity());
     out.buttons.resize(r.nButtons);

@@ -23,19 +23,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-template <class T>
-T* Enabled(const Entity& e) {
-    for (auto& c : e.components())
-        if (auto* p = dynamic_cast<T*>(c.get()); p && p->IsAlive() && p->enabled()) return p;
-    return nullptr;
-}
-
-bool IsRootCanvas(const Canvas& c) {
-    for (Entity* a = c.entity()->parent(); a; a = a->parent())
-        if (a->GetComponent<Canvas>()) return false;
-    return true;
-}
-
 // Button states, inherited by what sits on the button.
 enum Tint { kNormal, kHot, kPressed, kGreyed };
 
@@ -90,11 +77,7 @@ int UiPainter::Draw(World& w, ImDrawList* dl, const UiFrame& f) {
             s.f = &frame_;
             DrawText(s, {p.x - 400, p.y - 200, 800, 400}, t->text, px, int(TextAlignment::MiddleCenter), Pack(t->color, kNormal));
         }
-    std::vector<Canvas*> roots;
-    for (Canvas* c : w.FindObjectsOfType<Canvas>())
-        if (c->enabled() && IsRootCanvas(*c)) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    const std::vector<Canvas*> roots = RootCanvases(w, /*withWorldSpace=*/true);
     const UiRect screen{0, 0, f.screen.x, f.screen.y};
     for (Canvas* c : roots) {
         Space s;
@@ -125,13 +108,13 @@ void UiPainter::Walk(Entity* e, const UiRect& parent, const Space& s, const UiRe
         const Canvas* c = e->GetComponent<Canvas>();
         r = c && !c->worldSpace && !rt->parentRect() ? UiRect{0, 0, frame_.screen.x, frame_.screen.y} : rt->RectIn(parent);
     }
-    if (const Button* b = Enabled<Button>(*e)) {
+    if (const Button* b = EnabledComponent<Button>(*e)) {
         if (!b->IsInteractable()) tint = kGreyed;
         else if (tint == kNormal && hot_ == b) tint = frame_.pointerDown ? kPressed : kHot;
     }
     auto pack = [&](const Color& c) { return Pack(c, tint); };
 
-    const bool hasGraphic = Enabled<Graphic>(*e) != nullptr;
+    const bool hasGraphic = EnabledComponent<Graphic>(*e) != nullptr;
     for (auto& comp : e->components()) {
         if (!comp->IsAlive() || !comp->enabled()) continue;
         if (auto* img = dynamic_cast<Image*>(comp.get())) {
@@ -180,8 +163,8 @@ void UiPainter::Walk(Entity* e, const UiRect& parent, const Space& s, const UiRe
 
     UiRect clipped;
     bool pushed = false;
-    if (Enabled<RectMask>(*e) || Enabled<ScrollRect>(*e)) {
-        const ScrollRect* sr = Enabled<ScrollRect>(*e);
+    if (EnabledComponent<RectMask>(*e) || EnabledComponent<ScrollRect>(*e)) {
+        const ScrollRect* sr = EnabledComponent<ScrollRect>(*e);
         const UiRect own = sr ? sr->ViewRect() : r;
         clipped = clip ? clip->Intersect(own) : own;
         clip = &clipped;

@@ -13,13 +13,6 @@ namespace ih {
 
 namespace {
 
-template <class T>
-T* Enabled(const Entity& e) {
-    for (auto& c : e.components())
-        if (auto* p = dynamic_cast<T*>(c.get()); p && p->IsAlive() && p->enabled()) return p;
-    return nullptr;
-}
-
 bool Catches(const Entity& e) {
     for (auto& c : e.components()) {
         if (!c->IsAlive() || !c->enabled()) continue;
@@ -44,8 +37,8 @@ void Walk(Entity* e, const UiRect& parent, const Vec2& p, const UiRect* clip, En
     }
     if ((!clip || clip->Contains(p)) && r.Contains(p) && Catches(*e)) top = e;
     UiRect clipped;
-    if (Enabled<RectMask>(*e) || Enabled<ScrollRect>(*e)) {
-        const ScrollRect* s = Enabled<ScrollRect>(*e);
+    if (EnabledComponent<RectMask>(*e) || EnabledComponent<ScrollRect>(*e)) {
+        const ScrollRect* s = EnabledComponent<ScrollRect>(*e);
         const UiRect own = s ? s->ViewRect() : r;
         clipped = clip ? clip->Intersect(own) : own;
         clip = &clipped;
@@ -53,27 +46,30 @@ void Walk(Entity* e, const UiRect& parent, const Vec2& p, const UiRect* clip, En
     for (Entity* child : e->children()) Walk(child, r, p, clip, top);
 }
 
-bool IsRootCanvas(const Canvas& c) {
-    for (Entity* a = c.entity()->parent(); a; a = a->parent())
-        if (a->GetComponent<Canvas>()) return false;
-    return true;
-}
-
 template <class T>
 T* NearestAbove(Entity* from) {
     for (Entity* e = from; e; e = e->parent())
-        if (T* t = Enabled<T>(*e)) return t;
+        if (T* t = EnabledComponent<T>(*e)) return t;
     return nullptr;
 }
 
 }  // namespace
 
-Entity* HitTest(World& w, const Vec2& p) {
+std::vector<Canvas*> RootCanvases(World& w, bool withWorldSpace) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : w.FindObjectsOfType<Canvas>())
-        if (c->enabled() && !c->worldSpace && IsRootCanvas(*c)) roots.push_back(c);
+    for (Canvas* c : w.FindObjectsOfType<Canvas>()) {
+        if (!c->enabled() || (c->worldSpace && !withWorldSpace)) continue;
+        bool root = true;
+        for (Entity* a = c->entity()->parent(); a && root; a = a->parent()) root = !a->GetComponent<Canvas>();
+        if (root) roots.push_back(c);
+    }
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return roots;
+}
+
+Entity* HitTest(World& w, const Vec2& p) {
+    const std::vector<Canvas*> roots = RootCanvases(w, false);
     Entity* top = nullptr;
     const UiRect screen = ScreenRect(w);
     for (Canvas* c : roots) {
@@ -134,14 +130,14 @@ void UiSystem::Down(int id, const Vec2& p) {
     press.start = p;
     // The nearer of a button and a slider takes the press.
     for (Entity* e = hit; e; e = e->parent()) {
-        if (Slider* s = Enabled<Slider>(*e)) {
+        if (Slider* s = EnabledComponent<Slider>(*e)) {
             if (s->IsInteractable()) {
                 press.slider = s;
                 s->SetValueFromPoint(p);
             }
             break;
         }
-        if (Button* b = Enabled<Button>(*e)) {
+        if (Button* b = EnabledComponent<Button>(*e)) {
             if (b->IsInteractable()) press.button = b;
             break;
         }

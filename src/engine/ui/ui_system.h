@@ -12,10 +12,23 @@
 #include "engine/core/system.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 
 namespace ih {
+
+// The entity's first live, enabled component of type T, or null.
+template <class T>
+T* EnabledComponent(const Entity& e) {
+    for (auto& c : e.components())
+        if (auto* p = dynamic_cast<T*>(c.get()); p && p->IsAlive() && p->enabled()) return p;
+    return nullptr;
+}
+
+// The enabled canvases with no canvas above them, in drawing order (sortOrder, then creation
+// order; later ones on top). World-space canvases only when asked for.
+std::vector<Canvas*> RootCanvases(World& w, bool withWorldSpace);
 
 // The top-most element under a screen point that catches the pointer, or null.
 Entity* HitTest(World& w, const Vec2& screenPoint);
