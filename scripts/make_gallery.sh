@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The window screenshots of docs/gallery.md (and the README's picture): every form and every
-# level of the gameplay scene, each from a fresh data folder, 1280x720 under Xvfb.
+# The window screenshots of docs/gallery.md (and the README's picture): every form and the
+# menu's carousels, each from a fresh data folder, 1280x720 under Xvfb. The levels' pictures
+# are docs/levels/ (docs/levels.md says how each was made).
 #   scripts/make_gallery.sh [BUILD_DIR] [ONLY]   (default build/; ONLY: one picture's name)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,20 +14,10 @@ e2e=$root/tests/e2e
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Where a level stands in the session's list: the index "CurrentScene" stores.
-level() {
-  python3 -c "import json,sys
-s=json.load(open('$root/content/scenes/GamePlayWithBike.json'))
-for e in s['entities']:
-  for c in e.get('components', []):
-    if c.get('type')=='LocalGameManager' and sys.argv[1] in c['customScenes']: print(c['customScenes'].index(sys.argv[1]))" "$1"
-}
-
 # shot NAME SCENE FRAMES SCRIPT|- [KEY=VALUE prefs...]
 shot() {
   local name=$1 scene=$2 frames=$3 script=$4; shift 4
   [[ -n $only && $only != "$name" ]] && return 0
-  for kv in "$@"; do [[ $kv == *= ]] && { echo "$name: no such level; skipped" >&2; return 0; }; done
   local data
   data=$(mktemp -d -p "$tmp")
   for kv in "$@"; do "$exe" prefs --data "$data" set "${kv%%=*}" "${kv#*=}" >/dev/null; done
@@ -46,17 +37,6 @@ echo '[{"at": 1, "click": "Canvas/HUD/RobotControls/Bike"}, {"at": 2, "click": "
 shot flybike GamePlayWithBike 300 "$tmp/flybike.json"
 shot eagle-landing EagleLanding 300 "$e2e/landing_script.json"
 shot tutorial Tutorial 120 -
-# The levels, each played by its own test script.
-shot level-0 GamePlayWithBike 782 "$e2e/robot_combat_script.json" CurrentScene=$(level scenario0)
-shot level-1 GamePlayWithBike 900 "$e2e/battleship_script.json" Tu=1 Rate=1 CurrentScene=$(level scenario1)
-shot level-2 GamePlayWithBike 950 "$e2e/downtown_soldiers_script.json" Rate=1 CurrentScene=$(level scenario2)
-shot level-3 GamePlayWithBike 400 "$e2e/mission_enemies_script.json" Rate=1 CurrentScene=$(level level.enemies)
-shot level-4 GamePlayWithBike 500 "$e2e/mission_chase_script.json" Rate=1 CurrentScene=$(level level.chase)
-shot level-5 GamePlayWithBike 600 "$e2e/mission_reach_script.json" Rate=1 CurrentScene=$(level level.reach)
-shot level-6 GamePlayWithBike 420 "$e2e/mission_capture_script.json" Rate=1 CurrentScene=$(level level.capture)
-shot level-7 GamePlayWithBike 1500 "$e2e/convoy_script.json" Tu=1 Rate=1 CurrentScene=$(level convoy)
-shot level-8 GamePlayWithBike 1200 "$e2e/mech_fight_script.json" CurrentScene=$(level mechs)
-shot level-9 GamePlayWithBike 900 "$e2e/rooftops_script.json" CurrentScene=$(level rooftops)
 # The menu's robot carousel after Play, painted red by Paint twice (the first press is the
 # first paint); a script's y counts up from the bottom.
 echo '[{"at": 0.3, "touch": {"down": [310, 420]}}, {"at": 0.35, "touch": {"up": [310, 420]}},
