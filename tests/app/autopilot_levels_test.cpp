@@ -169,6 +169,30 @@ TEST(AutopilotLevelsAgain, TheSameSeedPlaysALevelTheSameWay) {
     EXPECT_NE(first, other) << "the seed reaches the game";
 }
 
+// A long way on the ground is ridden: the clocked checkpoints on the motorbike (B, as a player
+// does), every point passed on it, and off it (X) once they are done.
+TEST(AutopilotLevelsBike, TheCheckpointsAreRiddenThroughOnTheMotorbike) {
+    std::vector<std::string> lines;
+    const LevelResult r = PlayLevel({"Checkpoints", 5, 60}, 1, {}, &lines);
+    EXPECT_TRUE(r.won) << (r.failed ? "the player went down" : "the budget ran out") << " at " << r.gameTime
+                       << " s, last doing: " << r.status;
+    // Every point is reached by the bike, after the robot got on it; then it gets off.
+    bool mounted = false, off = false;
+    std::vector<std::string> reached;
+    for (const std::string& s : lines) {
+        const fixtures::json l = fixtures::json::parse(s);
+        const std::string ev = l.value("ev", ""), path = l.value("path", ""), msg = l.value("msg", "");
+        if (ev == "ui.click" && path == "Canvas/HUD/RobotControls/Bike") mounted = true;
+        if (ev == "log" && msg.find(": reached by ") != std::string::npos)
+            reached.push_back(msg + (mounted ? "" : " (on foot)"));
+        if (ev == "ui.click" && path == "Canvas/HUD/BikeControls/Exit" && reached.size() == 3) off = true;
+    }
+    EXPECT_TRUE(mounted) << "never on the motorbike";
+    ASSERT_EQ(reached.size(), 3u);
+    for (const std::string& m : reached) EXPECT_TRUE(m.ends_with("reached by Bike0")) << m;
+    EXPECT_TRUE(off) << "never got off the bike after the last point";
+}
+
 // Played as the eagle: the robot transforms, looks round, stands off beyond the guns and fires.
 const LevelRow kAirLevels[] = {
     {"Battleships", 1, 150},

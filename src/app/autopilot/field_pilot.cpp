@@ -91,6 +91,10 @@ void FieldPilot::Frame(float dt) {
         }
         break;
     case PlayerForm::Motorbike:
+        // The robot's tactics ride it, or get off it when they don't want it.
+        mode_ = "motorbike";
+        robot_.Frame(w_, view_, hands_, dt);
+        break;
     case PlayerForm::FlyingBike:
         mode_ = "off the bike";
         if (sinceSwitch_ > 1.0f && !hands_.busy()) {

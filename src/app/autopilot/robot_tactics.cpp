@@ -28,6 +28,26 @@ float Wrap(float a) {
 }
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// The way over the mesh from `from` to `to` (to the mesh below `to` when it is off it); empty
+// when there is none.
+bool WayOver(World& w, const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) {
+    if (FindWay(w, from, to, corners)) return true;
+    auto ground = GroundPoint(w, to, 10);
+    if (ground && FindWay(w, from, *ground, corners)) return true;
+    corners.clear();
+    return false;
+}
+
+float WayLength(const Vec3& from, const std::vector<Vec3>& corners) {
+    float l = 0;
+    Vec3 at = from;
+    for (const Vec3& c : corners) {
+        l += Flat(at, c);
+        at = c;
+    }
+    return l;
+}
+
 // How far off the crosshair may be and still put the shot on the target's model, in degrees.
 float Tolerance(const SeenThing* t, float dist) {
     const float r = t ? std::clamp(std::min({t->extents.x, t->extents.y, t->extents.z}) * 0.8f, 0.3f, 2.f) : 0.35f;
@@ -62,6 +82,11 @@ void RobotTactics::Begin() {
     haveWander_ = false;
     strafeClock_ = 0;
     firing_ = sprinting_ = false;
+    riding_ = rideToPoints_ = false;
+    bikeBanUntil_ = 0;
+    sinceBikeKey_ = rideCheckAge_ = 1e9f;
+    rideFor_ = slowFor_ = rideWay_ = 0;
+    ridePath_.clear();
     status_ = "start";
 }
 
@@ -128,10 +153,7 @@ bool RobotTactics::WalkTo(World& w, const FieldView& v, PlayerHands& hands, cons
         pathAge_ = 0;
         pathGoal_ = to;
         // Off the mesh (a car on a kerb, a point in the air): the way to the mesh below it.
-        if (!FindWay(w, v.position, to, path_)) {
-            auto ground = GroundPoint(w, to, 10);
-            if (!ground || !FindWay(w, v.position, *ground, path_)) path_.clear();
-        }
+        WayOver(w, v.position, to, path_);
     }
     while (path_.size() > 1 && Flat(path_.front(), v.position) < 0.7f) path_.erase(path_.begin());
     if (path_.empty()) {
@@ -208,6 +230,17 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         targetHealth_ = 1;
     }
     sincePunch_ += dt;
+    sinceBikeKey_ += dt;
+
+    if (v.form == PlayerForm::Motorbike) {
+        Ride(w, v, hands, k, id, dt);
+        return;
+    }
+    if (riding_ && sinceBikeKey_ > 1.5f) {
+        // B gave no bike (or X was pressed elsewhere): on foot, and no new try for a while.
+        riding_ = false;
+        bikeBanUntil_ = v.gameTime + 10;
+    }
 
     // The level's targets appear with the objective: wait for it (or a few seconds) before
     // the first look round.
@@ -262,6 +295,24 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
     const SeenThing* seen = v.Find(id);
     const Vec3 at = seen ? seen->position : memory_.Predict(*k, v.gameTime);
     const float dist = glm::length(at - v.position);
+
+    if (!riding_ && (k->kind == ThingKind::ReachPoint || k->hostile) && WantsRide(w, v, *k, at, dt)) {
+        // A long way: on the motorbike (the next frame's form).
+        status_ = "get on the bike";
+        Fire(hands, false);
+        Sprint(hands, false);
+        Stick(v, hands, {}, 0);
+        if (!hands.busy()) {
+            hands.Press("B");
+            riding_ = true;
+            rideToPoints_ = k->kind == ThingKind::ReachPoint;
+            sinceBikeKey_ = rideFor_ = slowFor_ = 0;
+            ridePath_.clear();
+            rideCheckAge_ = 1e9f;
+        }
+        lastPos_ = v.position;
+        return;
+    }
 
     if (k->kind == ThingKind::ReachPoint) {
         status_ = "run to a checkpoint";
@@ -343,6 +394,78 @@ void RobotTactics::Frame(World& w, const FieldView& v, PlayerHands& hands, float
         }
     }
     lastPos_ = v.position;
+}
+
+bool RobotTactics::WantsRide(World& w, const FieldView& v, const Remembered& k, const Vec3& at, float dt) {
+    if (v.gameTime < bikeBanUntil_) return false;
+    const bool point = k.kind == ThingKind::ReachPoint;
+    // Checkpoints only while their clock runs; enemies only when far beyond the rifle.
+    if (point && v.clock.empty()) return false;
+    if (!point && Flat(at, v.position) < kGetOff) return false;
+    rideCheckAge_ += dt;
+    if (rideCheckAge_ > 0.5f) {
+        rideCheckAge_ = 0;
+        std::vector<Vec3> way;
+        rideWay_ = WayOver(w, v.position, at, way) ? WayLength(v.position, way) : 0;
+    }
+    return rideWay_ > (point ? kRideToPoint : kRideFar);
+}
+
+void RobotTactics::GetOff(const FieldView& v, PlayerHands& hands, float ban) {
+    hands.Axis("Vertical", 0);
+    hands.Axis("Horizontal", 0);
+    if (sinceBikeKey_ < 1 || hands.busy()) return;
+    hands.Press("X");
+    sinceBikeKey_ = 0;
+    riding_ = false;
+    bikeBanUntil_ = std::max(bikeBanUntil_, v.gameTime + ban);
+}
+
+// On the motorbike: the left stick is the bike's throttle (Vertical) and handlebar
+// (Horizontal), relative to the bike, not the camera.
+void RobotTactics::Ride(World& w, const FieldView& v, PlayerHands& hands, const Remembered* k, uint64_t id, float dt) {
+    Fire(hands, false);
+    Sprint(hands, false);
+    hands.Axis("H1", 0);
+    hands.Axis("V1", 0);
+    const float speed = dt > 0 ? Flat(v.position, lastPos_) / dt : 0;
+    lastPos_ = v.position;
+    rideFor_ += dt;
+    // Not ours (a session that starts on it), or the checkpoints are done: get off.
+    const bool wanted = k && (rideToPoints_ ? k->kind == ThingKind::ReachPoint : k->hostile);
+    if (!riding_ || !wanted) {
+        status_ = "get off the bike";
+        GetOff(v, hands, 5);
+        return;
+    }
+    const SeenThing* seen = v.Find(id);
+    const Vec3 at = seen ? seen->position : memory_.Predict(*k, v.gameTime);
+    rideCheckAge_ += dt;
+    if (rideCheckAge_ > 0.5f || ridePath_.empty()) {
+        rideCheckAge_ = 0;
+        WayOver(w, v.position, at, ridePath_);
+        rideWay_ = WayLength(v.position, ridePath_);
+    }
+    // Up against something, or no way at all: on foot, and no bike for a while.
+    slowFor_ = rideFor_ > 1.5f && speed < 1.5f ? slowFor_ + dt : 0;
+    if (ridePath_.empty() || slowFor_ > 1.5f) {
+        status_ = "get off the bike (stuck)";
+        GetOff(v, hands, 20);
+        return;
+    }
+    if (!rideToPoints_ && rideWay_ < kGetOff) {
+        status_ = "get off the bike (near)";
+        GetOff(v, hands, 10);
+        return;
+    }
+    while (ridePath_.size() > 1 && Flat(ridePath_.front(), v.position) < 3) ridePath_.erase(ridePath_.begin());
+    const Vec3 next = ridePath_.front();
+    const float turn = TurnTowards(v.position, v.yawDegrees, next);
+    // Slow for sharp turns (the bike turns fully only above 3 m/s), fast on the straight.
+    const float want = std::abs(turn) > 60 ? 5.f : std::abs(turn) > 25 ? 10.f : 18.f;
+    status_ = rideToPoints_ ? "ride through the checkpoints" : "ride to the enemy";
+    hands.Axis("Horizontal", std::clamp(turn / 25, -1.f, 1.f));
+    hands.Axis("Vertical", std::clamp((want - speed) / 3, -1.f, 1.f));
 }
 
 }  // namespace ih

@@ -3,7 +3,9 @@
 // are run through, witnesses punched, enemies fought (walk the navigation mesh until in range
 // and in sight, put them in the crosshair with the right stick, fire), and with nothing in
 // view the robot looks round and walks to where it last saw something. The left stick walks
-// relative to the camera, as the robot's controls do.
+// relative to the camera, as the robot's controls do. A long way on the ground (the clocked
+// checkpoints, an enemy far along the mesh) is ridden on the motorbike: B, throttle and steer
+// with the left stick, X to get off.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +32,11 @@ public:
 
     static constexpr float kFireRange = 60;   // the rifle reaches 100 m; nearer is surer
     static constexpr float kLookSpeed = 120;  // degrees a second the camera turns at full tilt
+    // The motorbike: ridden to an enemy farther than kRideFar along the mesh and left kGetOff
+    // short of it; ridden through clocked checkpoints farther than kRideToPoint.
+    static constexpr float kRideFar = 80, kGetOff = 45, kRideToPoint = 8;
+
+    bool riding() const { return riding_; }
 
 private:
     void Remember(const FieldView& v);
@@ -43,6 +50,10 @@ private:
     void Stick(const FieldView& v, PlayerHands& hands, Vec3 worldDir, float amount);
     void Fire(PlayerHands& hands, bool on);
     void Sprint(PlayerHands& hands, bool on);
+    // The motorbike: whether the way to `at` is worth riding, and one frame on it.
+    bool WantsRide(World& w, const FieldView& v, const Remembered& k, const Vec3& at, float dt);
+    void Ride(World& w, const FieldView& v, PlayerHands& hands, const Remembered* k, uint64_t id, float dt);
+    void GetOff(const FieldView& v, PlayerHands& hands, float ban);
 
     uint64_t seed_;
     bool capture_ = false;
@@ -63,6 +74,11 @@ private:
     // Shots that don't lower the target's bar hit something in between: move and try again.
     float hitlessFor_ = 0, targetHealth_ = 1, repositionLeft_ = 0, side_ = 1;
     bool firing_ = false, sprinting_ = false;
+    // The motorbike: riding_ from the B press until X; no new ride before bikeBanUntil_.
+    bool riding_ = false, rideToPoints_ = false;
+    float bikeBanUntil_ = 0, sinceBikeKey_ = 1e9f, rideCheckAge_ = 1e9f, rideFor_ = 0, slowFor_ = 0;
+    float rideWay_ = 0;  // the last measured length of the way to the target
+    std::vector<Vec3> ridePath_;
     std::string status_;
 
     float Uniform();
