@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ bool Showing(World& w, const char* path) {
 struct PlayOptions {
     float letGoEvery = 0;  // game seconds (0: never): every hand let go, as when a panel comes up
     bool farOff = false;   // the session starts as the eagle, taken far out of sight of the level
+    std::optional<Vec3> robotAt;  // the robot moved here at the start, far from the level
 };
 
 LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt = {},
@@ -79,6 +81,11 @@ LevelResult PlayLevel(const LevelRow& row, uint64_t seed, const PlayOptions& opt
             hands.ReleaseAll();
             nextLetGo += opt.letGoEvery;
         }
+        if (opt.robotAt && !moved)
+            if (Entity* robot = w.Find("Robot"); robot && robot->activeInHierarchy()) {
+                robot->SetPosition(*opt.robotAt);
+                moved = true;
+            }
         if (opt.farOff && !moved)
             if (Entity* eagle = w.Find("Eagle"); eagle && eagle->activeInHierarchy()) {
                 eagle->SetPosition({250, 40, -250});
@@ -191,6 +198,23 @@ TEST(AutopilotLevelsBike, TheCheckpointsAreRiddenThroughOnTheMotorbike) {
     ASSERT_EQ(reached.size(), 3u);
     for (const std::string& m : reached) EXPECT_TRUE(m.ends_with("reached by Bike0")) << m;
     EXPECT_TRUE(off) << "never got off the bike after the last point";
+}
+
+// An enemy far along the mesh is ridden to: moved 110 m and more south of the harbour base's
+// guards, the robot gets on the motorbike, gets off short of them and wins on foot.
+TEST(AutopilotLevelsBike, AFarEnemyIsRiddenToAndFoughtOnFoot) {
+    std::vector<std::string> lines;
+    const LevelResult r = PlayLevel({"HarbourBase", 0, 120}, 1, {.robotAt = Vec3(0, 0, -50)}, &lines);
+    EXPECT_TRUE(r.won) << (r.failed ? "the player went down" : "the budget ran out") << " at " << r.gameTime
+                       << " s, last doing: " << r.status;
+    std::vector<fixtures::json> trace;
+    for (const std::string& s : lines) trace.push_back(fixtures::json::parse(s));
+    fixtures::Walk walk(trace);
+    walk.Next({{"ev", "ui.click"}, {"path", "Canvas/HUD/RobotControls/Bike"}});
+    // Off the bike before the first shot: the fight is the robot's.
+    const fixtures::json shot = {{"ev", "shot"}, {"gun", "Robot/RightArm/Hand/Gun"}};
+    walk.NextBefore({{"ev", "ui.click"}, {"path", "Canvas/HUD/BikeControls/Exit"}}, shot);
+    walk.Next(shot);
 }
 
 // Played as the eagle: the robot transforms, looks round, stands off beyond the guns and fires.
