@@ -242,31 +242,39 @@ Level& TheLevel(const std::string& id) {
     return *theLevel;
 }
 
-void BM_DrawLevel(benchmark::State& state, const char* id) {
-    Level* l = &TheLevel(id);
-    if (!l->window) {
-        state.SkipWithError(("no window: " + l->error).c_str());
-        return;
-    }
+// One whole frame drawn per iteration (to its end: glFinish); the median frame and what the
+// last one drew go to the counters.
+template <class Scene>
+FrameStats TimedDraws(benchmark::State& state, Scene& scene) {
     std::vector<double> ms;
     FrameStats st;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        l->target->Bind();
-        st = l->view->Draw(l->host->world(), nullptr, 0);
+        scene.target->Bind();
+        st = scene.view->Draw(scene.host->world(), nullptr, 0);
         glFinish();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
     state.counters["draw_calls"] = st.drawCalls;
-    state.counters["scene_draw_calls"] = st.sceneDrawCalls;
-    state.counters["model_kinds"] = st.modelKinds;
     state.counters["models"] = st.models;
     state.counters["models_in_view"] = st.drawnModels;
     state.counters["shapes"] = st.shapes;
     state.counters["shapes_in_view"] = st.drawnShapes;
     state.counters["ui_elements"] = st.uiElements;
+    return st;
+}
+
+void BM_DrawLevel(benchmark::State& state, const char* id) {
+    Level* l = &TheLevel(id);
+    if (!l->window) {
+        state.SkipWithError(("no window: " + l->error).c_str());
+        return;
+    }
+    const FrameStats st = TimedDraws(state, *l);
+    state.counters["scene_draw_calls"] = st.sceneDrawCalls;
+    state.counters["model_kinds"] = st.modelKinds;
 }
 BENCHMARK_CAPTURE(BM_DrawLevel, battleships, "scenario1")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_DrawLevel, harbour, "scenario0")->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -277,23 +285,7 @@ void BM_DrawCity(benchmark::State& state) {
         state.SkipWithError(("no window: " + c.error).c_str());
         return;
     }
-    std::vector<double> ms;
-    FrameStats st;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        c.target->Bind();
-        st = c.view->Draw(c.host->world(), nullptr, 0);
-        glFinish();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
-    state.counters["draw_calls"] = st.drawCalls;
-    state.counters["shapes"] = st.shapes;
-    state.counters["shapes_in_view"] = st.drawnShapes;
-    state.counters["models"] = st.models;
-    state.counters["models_in_view"] = st.drawnModels;
-    state.counters["ui_elements"] = st.uiElements;
+    TimedDraws(state, c);
 }
 BENCHMARK(BM_DrawCity)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

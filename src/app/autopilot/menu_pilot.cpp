@@ -120,6 +120,23 @@ void MenuPilot::Characters() {
 }
 
 MenuPilot::Seen MenuPilot::Frame(float dt) {
+    if (++sinceLook_ < kLookEvery) {
+        // Between two looks the last one stands; the clocks run on.
+        sinceClick_ += dt;
+        onScreen_ += dt;
+        if (last_ != MenuScreen::Play) stuck_ += dt;
+        Seen seen;
+        seen.screen = last_;
+        seen.play = inPlay_;
+        return seen;
+    }
+    sinceLook_ = 0;
+    const Seen seen = Look(dt);
+    inPlay_ = seen.play;
+    return seen;
+}
+
+MenuPilot::Seen MenuPilot::Look(float dt) {
     Seen seen;
     ReadScreen(w_, in_, view_);
     const MenuScreen s = Classify();

@@ -62,8 +62,12 @@ public:
     static constexpr double kClickPause = 0.5;
     // Real seconds a revive offer may stay after its watch button before it is closed.
     static constexpr double kOfferPatience = 3.0;
+    // Frames between two looks at the screen: a player takes it in a few times a second, and
+    // reading it (every button's click point through the hit test) is the autopilot's dearest work.
+    static constexpr int kLookEvery = 6;
 
 private:
+    Seen Look(float dt);
     MenuScreen Classify() const;
     bool ClickButton(std::string_view suffix);
     void LevelSelect();
@@ -75,6 +79,8 @@ private:
     ScreenView view_;
     MenuScreen last_ = MenuScreen::Waiting;
     double sinceClick_ = 1e9;
+    int sinceLook_ = kLookEvery;  // frames since the screen was last read
+    bool inPlay_ = false;         // what the last look saw: the level in play
     double onScreen_ = 0;  // real seconds on the current screen kind
     double stuck_ = 0;
     std::string signature_, lastClick_;
