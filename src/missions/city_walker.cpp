@@ -5,6 +5,18 @@
 
 namespace ironhawk {
 
+namespace {
+
+// The type's description answers without a cast over every component each frame.
+const CivilianAiController* FindCivilian(const ih::Entity& e) {
+    for (const auto& c : e.components())
+        if (c->Type().IsA(CivilianAiController::StaticType()) && c->IsAlive())
+            return static_cast<const CivilianAiController*>(c.get());
+    return nullptr;
+}
+
+}  // namespace
+
 void CityWalker::Describe(ih::TypeBuilder<CityWalker>& t) {
     t.Field("route", &CityWalker::route)
         .Field("nextPoint", &CityWalker::nextPoint)
@@ -31,7 +43,7 @@ bool CityWalker::WalkToNext() {
 
 void CityWalker::OnFrame() {
     if (halted_ || !agent_) return;
-    if (const CivilianAiController* c = GetComponent<CivilianAiController>(); c && c->su) {
+    if (const CivilianAiController* c = FindCivilian(*entity()); c && c->su) {
         agent_->SetStopped(true);
         halted_ = true;
         return;

@@ -230,7 +230,7 @@ bool Animator::Fires(const AnimatorController::Trans& t, float prev, float norm)
     for (uint32_t i = t.firstCond; i < t.firstCond + t.condCount; ++i) {
         const AnimatorController::Cond& c = conds[i];
         const Value& v = values_[size_t(c.param)];
-        const bool isInt = bound_->parameters[size_t(c.param)].kind == Kind::Int;
+        const bool isInt = c.isInt;
         const float x = isInt ? float(v.i) : v.f;
         bool ok = false;
         switch (c.mode) {
@@ -294,17 +294,13 @@ void Animator::Advance(float dt) {
                     break;
                 }
         if (fire) {
-            for (uint32_t i = fire->firstCond; i < fire->firstCond + fire->condCount; ++i) {
-                const int p = k.conds[i].param;
-                if (bound_->parameters[size_t(p)].kind == Kind::Trigger)
-                    values_[size_t(p)].b = false;
-            }
+            for (uint32_t i = fire->firstCond; i < fire->firstCond + fire->condCount; ++i)
+                if (k.conds[i].isTrigger) values_[size_t(k.conds[i].param)].b = false;
             Start(fire->to, fire->duration * len);
         }
     }
     // A trigger lives for one pass: the ones no transition consumed are dropped here.
-    for (size_t i = 0; i < values_.size(); ++i)
-        if (bound_->parameters[i].kind == Kind::Trigger) values_[i].b = false;
+    for (int i : k.triggers) values_[size_t(i)].b = false;
 }
 
 // --- Inverse kinematics -----------------------------------------------------------------

@@ -26,8 +26,7 @@ int AnimatorController::FindState(uint32_t id) const {
     return -1;
 }
 
-const AnimatorController::Compiled& AnimatorController::compiled() const {
-    if (built_) return compiled_;
+const AnimatorController::Compiled& AnimatorController::Build() const {
     built_ = true;
     ++version_;
     Compiled c;
@@ -52,6 +51,8 @@ const AnimatorController::Compiled& AnimatorController::compiled() const {
     }
     compiled_ = std::move(c);  // FindParameter/FindState below read it
     Compiled& k = compiled_;
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i].kind == AnimatorParameterKind::Trigger) k.triggers.push_back(int(i));
     k.stateTrans.resize(states.size());
     if (!states.empty()) {
         k.defaultState = defaultState.empty() ? 0 : FindState(HashName(defaultState));
@@ -95,7 +96,8 @@ const AnimatorController::Compiled& AnimatorController::compiled() const {
                 ok = false;
                 break;
             }
-            k.conds.push_back({p, cd.mode, cd.threshold});
+            k.conds.push_back({p, cd.mode, cd.threshold, kind == AnimatorParameterKind::Int,
+                               kind == AnimatorParameterKind::Trigger});
         }
         if (!ok) {
             k.conds.resize(tr.firstCond);

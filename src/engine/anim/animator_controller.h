@@ -117,6 +117,7 @@ public:
         int param;  // index into parameters
         AnimatorConditionMode mode;
         float threshold;
+        bool isInt = false, isTrigger = false;  // the parameter's kind, read every pass
     };
     struct Trans {
         int from;  // -1: any state
@@ -131,8 +132,10 @@ public:
         std::vector<Trans> anyTrans;  // "any" transitions first, as the machine checks them
         std::vector<std::vector<Trans>> stateTrans;
         std::vector<Cond> conds;
+        std::vector<int> triggers;  // indices of the Trigger parameters
     };
-    const Compiled& compiled() const;
+    // Inline: every animator asks several times a pass.
+    const Compiled& compiled() const { return built_ ? compiled_ : Build(); }
     void Invalidate() { built_ = false; }
     uint32_t version() const {  // bumped by every build
         compiled();
@@ -142,6 +145,7 @@ public:
     int FindState(uint32_t id) const;
 
 private:
+    const Compiled& Build() const;
     mutable Compiled compiled_;
     mutable bool built_ = false;
     mutable uint32_t version_ = 0;

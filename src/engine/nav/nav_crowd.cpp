@@ -97,6 +97,8 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings
     c->active_.Reserve(size_t(settings.maxAgents));
     c->moving_.reserve(size_t(settings.maxAgents));
     c->standing_.reserve(size_t(settings.maxAgents));
+    c->late_.reserve(size_t(settings.maxAgents));
+    c->lateParams_.reserve(size_t(settings.maxAgents));
     c->corners_.resize(kMaxCorners * 3);
     return c;
 }
@@ -487,8 +489,13 @@ bool NavCrowd::IsFar(int index) const {
 
 // Agents the update must leave alone are marked invalid for it: DetourCrowd skips them in
 // every step but still lists them as neighbours, so the moving ones keep clear of them.
-void NavCrowd::Step(const std::vector<int>& moving, float dt) {
+// The late ones cover lateDt within the same update: speed, separation and velocity scaled
+// by lateDt / dt and acceleration by its square integrate exactly as a step of lateDt would,
+// without the fixed cost of a second crowd update over every slot.
+void NavCrowd::Step(const std::vector<int>& moving, const std::vector<int>& late, float dt,
+                    float lateDt) {
     for (int index : moving) agents_[index].moving = true;
+    for (int index : late) agents_[index].moving = true;
     standing_.clear();
     for (int index : active_) {
         dtCrowdAgent* ag = crowd_->getEditableAgent(index);
@@ -496,11 +503,42 @@ void NavCrowd::Step(const std::vector<int>& moving, float dt) {
         ag->state = DT_CROWDAGENT_STATE_INVALID;
         standing_.push_back(index);
     }
+    const float scale = lateDt / dt;
+    lateParams_.clear();
+    for (int index : late) {
+        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
+        lateParams_.push_back({ag->params.maxSpeed, ag->params.maxAcceleration,
+                               ag->params.separationWeight});
+        dtCrowdAgentParams p = ag->params;
+        p.maxSpeed *= scale;
+        p.maxAcceleration *= scale * scale;
+        p.separationWeight *= scale;
+        crowd_->updateAgentParameters(index, &p);
+        dtVscale(ag->vel, ag->vel, scale);
+    }
     crowd_->update(dt, nullptr);
     for (int index : standing_) crowd_->getEditableAgent(index)->state = DT_CROWDAGENT_STATE_WALKING;
+    for (size_t i = 0; i < late.size(); ++i) {
+        const int index = late[i];
+        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
+        dtCrowdAgentParams p = ag->params;
+        p.maxSpeed = lateParams_[i].speed;
+        p.maxAcceleration = lateParams_[i].acceleration;
+        p.separationWeight = lateParams_[i].separation;
+        crowd_->updateAgentParameters(index, &p);
+        const float inv = 1.0f / scale;
+        dtVscale(ag->vel, ag->vel, inv);
+        dtVscale(ag->nvel, ag->nvel, inv);
+        dtVscale(ag->dvel, ag->dvel, inv);
+        ag->desiredSpeed *= inv;
+    }
     for (int index : moving) {
         agents_[index].moving = false;
         UpdateArrival(index, dt);
+    }
+    for (int index : late) {
+        agents_[index].moving = false;
+        UpdateArrival(index, lateDt);
     }
 }
 
@@ -511,23 +549,17 @@ void NavCrowd::Update(float dt) {
     for (float& t : turnTime_) t += dt;
     const float turnDt = turnTime_[turn];
     turnTime_[turn] = 0;
-    // Every update: the near agents, and far ones not yet in step with their turn.
+    // Every update: the near agents, and far ones not yet in step with their turn; the far
+    // agents whose turn it is, by the time since it last came.
     moving_.clear();
-    bool turnDue = false;
+    late_.clear();
     for (int index : active_) {
         Agent& a = agents_[index];
         if (!IsFar(index)) a.inTurn = false;
         if (!a.inTurn) moving_.push_back(index);
-        else turnDue |= index % kFarEvery == turn;
+        else if (index % kFarEvery == turn) late_.push_back(index);
     }
-    Step(moving_, dt);
-    // The far agents whose turn it is, by the time since it last came.
-    if (turnDue) {
-        moving_.clear();
-        for (int index : active_)
-            if (agents_[index].inTurn && index % kFarEvery == turn) moving_.push_back(index);
-        Step(moving_, turnDt);
-    }
+    Step(moving_, late_, dt, turnDt);
     // Far ones that moved with the others just now are in step with this turn from here on.
     for (int index : active_) {
         Agent& a = agents_[index];

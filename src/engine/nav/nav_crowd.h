@@ -121,8 +121,10 @@ private:
     void UpdateArrival(int index, float dt);
     void ApplyFocus();
     bool IsFar(int index) const;
-    // One crowd update moving only the listed agents; the others stand where they are.
-    void Step(const std::vector<int>& moving, float dt);
+    // One crowd update moving only the listed agents, the late ones by lateDt; the others
+    // stand where they are.
+    void Step(const std::vector<int>& moving, const std::vector<int>& late, float dt,
+              float lateDt);
 
     const uint32_t owner_ = NewHandleOwner();
     NavMesh* mesh_ = nullptr;
@@ -138,7 +140,11 @@ private:
     float focusRadius_ = 0;
     uint32_t updates_ = 0;
     float turnTime_[kFarEvery] = {};  // time since each turn of far agents last moved
-    std::vector<int> moving_, standing_;
+    std::vector<int> moving_, late_, standing_;
+    struct LateParams {
+        float speed, acceleration, separation;
+    };
+    std::vector<LateParams> lateParams_;  // the late agents' own, while scaled
 };
 
 }  // namespace ih

@@ -346,6 +346,8 @@ TEST_F(NavCrowdTest, FarAgentsMoveInTurnsAtTheirFullPace) {
     EXPECT_NEAR(farWalked, params.speed * kDt * float(updates), 0.05f);
     EXPECT_NEAR(farWalked, nearWalked, 0.05f);
     EXPECT_GT(glm::length(crowd_->Velocity(far)), 1.5f) << "standing between turns keeps its velocity";
+    EXPECT_LE(glm::length(crowd_->Velocity(far)), params.speed + 1e-3f)
+        << "its longer step leaves its own velocity, not the scaled one";
 
     // Its longer steps brake from farther out: it stands a little short of a near one.
     ASSERT_TRUE(Run(60 * 30, [&] { return crowd_->Arrived(far); }));
