@@ -43,6 +43,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ih;
 
+// A run on the shipped content with a data folder of its own, for a benchmark that draws: null
+// with the reason in `error` where there is no display or the run does not start.
+std::unique_ptr<Host> DrawingHost(const fs::path& data, HostOptions& o, std::string& error) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = "no display (run under xvfb-run)";
+        return nullptr;
+    }
+    fs::create_directories(data);
+    std::vector<std::string> errors;
+    o.content = fs::path(IH_SOURCE_DIR) / "content";
+    o.data = data;
+    std::unique_ptr<Host> host = Host::Create(o, errors);
+    if (!host) error = errors.empty() ? "no host" : errors[0];
+    return host;
+}
+
 struct City {
     fs::path data;
     std::unique_ptr<Host> host;
@@ -52,21 +68,11 @@ struct City {
     std::string error;
 
     City() {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-            error = "no display (run under xvfb-run)";
-            return;
-        }
         data = fs::temp_directory_path() / ("ih_bench_render_" + std::to_string(::getpid()));
-        fs::create_directories(data);
         std::vector<std::string> errors;
         HostOptions o;
-        o.content = fs::path(IH_SOURCE_DIR) / "content";
-        o.data = data;
-        host = Host::Create(o, errors);
-        if (!host) {
-            error = errors.empty() ? "no host" : errors[0];
-            return;
-        }
+        host = DrawingHost(data, o, error);
+        if (!host) return;
         LoadTextures(host->content());
         const auto& scenes = host->scenes().build().scenes;
         const std::string scene =
@@ -171,21 +177,11 @@ struct Level {
     std::string error;
 
     explicit Level(const std::string& id) {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-            error = "no display (run under xvfb-run)";
-            return;
-        }
         data = fs::temp_directory_path() / ("ih_bench_level_" + id + "_" + std::to_string(::getpid()));
-        fs::create_directories(data);
         std::vector<std::string> errors;
         HostOptions o;
-        o.content = fs::path(IH_SOURCE_DIR) / "content";
-        o.data = data;
-        host = Host::Create(o, errors);
-        if (!host) {
-            error = errors.empty() ? "no host" : errors[0];
-            return;
-        }
+        host = DrawingHost(data, o, error);
+        if (!host) return;
         const int index = LevelIndex(id);
         if (index < 0) {
             error = "no level " + id;
